@@ -1,0 +1,16 @@
+#include "audiofft/FftPlan.h"
+
+namespace audiofft::detail
+{
+namespace baseline
+{
+#include "audiofft/FftKernels.inc"
+} // namespace baseline
+
+const FftKernels& baselineFftKernels()
+{
+    static const FftKernels kernels{baseline::realForward, baseline::realInverse};
+    return kernels;
+}
+
+} // namespace audiofft::detail

@@ -1,0 +1,101 @@
+#include "audiofft/OouraFFT.h"
+
+#include <cmath>
+
+namespace audiofft
+{
+
+namespace
+{
+constexpr double TWO_PI = 6.283185307179586476925286766559;
+}
+
+OouraFFT::OouraFFT() : OouraFFT(detail::selectedFftKernels()) {}
+
+OouraFFT::OouraFFT(const detail::FftKernels& kernels_) : kernels(kernels_) {}
+
+void OouraFFT::init(size_t newSize)
+{
+    if (newSize == size)
+        return;
+    size = newSize;
+    const size_t n = size / 2;
+    work.resize(4 * n);
+    buildPasses();
+    buildRealTwiddles();
+
+    plan.complexLength = n;
+    plan.passes = passes.data();
+    plan.passCount = passes.size();
+    plan.realTwiddleRe = realTwiddles.data();
+    plan.realTwiddleIm = realTwiddles.data() + (n / 2 + 1);
+    for (int k = 0; k < 2; ++k)
+    {
+        plan.re[k] = work.data() + 2 * k * n;
+        plan.im[k] = work.data() + (2 * k + 1) * n;
+    }
+}
+
+// Passes run from the full length down: radix 4 while the remaining length
+// allows it, then one radix-2 pass when log2(n) is odd.
+void OouraFFT::buildPasses()
+{
+    const size_t n = size / 2;
+    passes.clear();
+    size_t twiddleCount = 0;
+    for (size_t length = n; length > 1; length /= 4)
+    {
+        if (length > 4)
+            twiddleCount += 6 * (length / 4);
+        if (length == 2)
+            break;
+    }
+    twiddles.resize(twiddleCount);
+
+    size_t offset = 0;
+    for (size_t length = n, stride = 1; length > 1; stride *= 4)
+    {
+        detail::FftPass pass{length, stride, nullptr};
+        if (length > 4)
+        {
+            const size_t m = length / 4;
+            double* tw = twiddles.data() + offset;
+            for (size_t p = 0; p < m; ++p)
+            {
+                for (size_t j = 1; j <= 3; ++j)
+                {
+                    const double angle = -TWO_PI * static_cast<double>(j * p) / static_cast<double>(length);
+                    tw[(2 * j - 2) * m + p] = std::cos(angle);
+                    tw[(2 * j - 1) * m + p] = std::sin(angle);
+                }
+            }
+            pass.twiddles = tw;
+            offset += 6 * m;
+        }
+        passes.push_back(pass);
+        if (length == 2)
+            break;
+        length /= 4;
+    }
+}
+
+void OouraFFT::buildRealTwiddles()
+{
+    const size_t n = size / 2;
+    const size_t count = n / 2 + 1;
+    realTwiddles.resize(size ? 2 * count : 0);
+    if (size == 0)
+        return;
+    for (size_t k = 0; k < count; ++k)
+    {
+        const double angle = -TWO_PI * static_cast<double>(k) / static_cast<double>(size);
+        realTwiddles[k] = std::cos(angle);
+        realTwiddles[count + k] = std::sin(angle);
+    }
+}
+
+void OouraFFT::fft(const float* data, float* re, float* im) { kernels.forward(plan, data, re, im); }
+
+void OouraFFT::ifft(float* data, const float* re, const float* im) { kernels.inverse(plan, data, re, im); }
+
+} // namespace audiofft

@@ -1,0 +1,39 @@
+// The project's real FFT: a radix-4 (with a final radix-2 pass where needed)
+// self-sorting complex transform of length N/2 in double precision, wrapped
+// into a real transform by one post- or pre-processing step.
+#pragma once
+
+#include "audiofft/AudioFFT.h"
+#include "audiofft/FftPlan.h"
+
+#include <vector>
+
+namespace audiofft
+{
+
+class OouraFFT : public detail::AudioFFTImpl
+{
+public:
+    OouraFFT();
+    // Pins one kernel variant (tests compare the variants against each other).
+    explicit OouraFFT(const detail::FftKernels& kernels);
+    ~OouraFFT() override = default;
+
+    void init(size_t size) override;
+    void fft(const float* data, float* re, float* im) override;
+    void ifft(float* data, const float* re, const float* im) override;
+
+private:
+    void buildPasses();
+    void buildRealTwiddles();
+
+    const detail::FftKernels& kernels;
+    size_t size = 0;
+    std::vector<detail::FftPass> passes;
+    std::vector<double> twiddles;     // all radix-4 pass tables, back to back
+    std::vector<double> realTwiddles; // re[0 .. n/2], then im[0 .. n/2]
+    std::vector<double> work;         // four arrays of n doubles: re0, im0, re1, im1
+    detail::FftPlan plan;
+};
+
+} // namespace audiofft

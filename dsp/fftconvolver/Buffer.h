@@ -1,0 +1,86 @@
+// Owned, zero-initialised, SIMD-aligned array with explicit resizing; the
+// convolvers size these once and then only clear, copy or exchange them.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+namespace fftconvolver
+{
+
+template <typename T>
+class Buffer
+{
+public:
+    Buffer() = default;
+    explicit Buffer(size_t n) { resize(n); }
+    virtual ~Buffer() { release(); }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    // Reallocates only when the length changes; the contents are zero after
+    // every call.
+    void resize(size_t n)
+    {
+        if (n != length)
+        {
+            release();
+            if (n > 0)
+                data = static_cast<T*>(::operator new[](n * sizeof(T), std::align_val_t(ALIGNMENT)));
+            length = n;
+        }
+        setZero();
+    }
+
+    void clear()
+    {
+        release();
+    }
+
+    void setZero()
+    {
+        if (length > 0)
+            std::memset(data, 0, length * sizeof(T));
+    }
+
+    // Copies this buffer's length of entries from other, which must be at
+    // least as long.
+    void copyFrom(const Buffer& other)
+    {
+        if (length > 0 && other.data != data)
+            std::memcpy(data, other.data, length * sizeof(T));
+    }
+
+    void swap(Buffer& other) noexcept
+    {
+        T* d = data;
+        data = other.data;
+        other.data = d;
+        const size_t l = length;
+        length = other.length;
+        other.length = l;
+    }
+
+    T* get() { return data; }
+    const T* get() const { return data; }
+    size_t size() const { return length; }
+    T& operator[](size_t i) { return data[i]; }
+    const T& operator[](size_t i) const { return data[i]; }
+
+private:
+    static constexpr size_t ALIGNMENT = 64;
+
+    void release()
+    {
+        if (data != nullptr)
+            ::operator delete[](data, std::align_val_t(ALIGNMENT));
+        data = nullptr;
+        length = 0;
+    }
+
+    T* data = nullptr;
+    size_t length = 0;
+};
+
+} // namespace fftconvolver

@@ -1,0 +1,31 @@
+#include "fftconvolver/ElementKernels.h"
+
+namespace fftconvolver
+{
+
+bool SSEEnabled() { return false; }
+
+void Sum(float* __restrict result, const float* __restrict a, const float* __restrict b, size_t len)
+{
+    for (size_t i = 0; i < len; ++i)
+        result[i] = a[i] + b[i];
+}
+
+void ComplexMultiplyAccumulate(SplitComplex& result, const SplitComplex& a, const SplitComplex& b)
+{
+    ComplexMultiplyAccumulate(result.re.get(), result.im.get(), a.re.get(), a.im.get(), b.re.get(),
+                              b.im.get(), result.size);
+}
+
+void ComplexMultiplyAccumulate(float* __restrict re, float* __restrict im, const float* __restrict reA,
+                               const float* __restrict imA, const float* __restrict reB,
+                               const float* __restrict imB, size_t len)
+{
+    for (size_t i = 0; i < len; ++i)
+    {
+        re[i] += reA[i] * reB[i] - imA[i] * imB[i];
+        im[i] += reA[i] * imB[i] + imA[i] * reB[i];
+    }
+}
+
+} // namespace fftconvolver

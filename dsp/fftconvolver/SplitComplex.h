@@ -1,0 +1,46 @@
+// A spectrum in split form: real parts and imaginary parts in two arrays.
+#pragma once
+
+#include "fftconvolver/Buffer.h"
+
+namespace fftconvolver
+{
+
+class SplitComplex
+{
+public:
+    SplitComplex() = default;
+    explicit SplitComplex(size_t n) { resize(n); }
+
+    void resize(size_t n)
+    {
+        re.resize(n);
+        im.resize(n);
+        size = n;
+    }
+
+    void clear()
+    {
+        re.clear();
+        im.clear();
+        size = 0;
+    }
+
+    void setZero()
+    {
+        re.setZero();
+        im.setZero();
+    }
+
+    void copyFrom(const SplitComplex& other)
+    {
+        re.copyFrom(other.re);
+        im.copyFrom(other.im);
+    }
+
+    size_t size = 0;
+    Buffer<float> re;
+    Buffer<float> im;
+};
+
+} // namespace fftconvolver

@@ -1,0 +1,78 @@
+// Zero-latency convolver for long responses: a head stage with the short
+// block size H covers samples [0, T), a first tail stage with block H covers
+// [T, 2T) one tail block ahead, and a second tail stage with the long block
+// size T covers [2T, end) two tail blocks ahead.
+#pragma once
+
+#include "fftconvolver/Buffer.h"
+#include "fftconvolver/FFTConvolver.h"
+
+#include <cstddef>
+
+namespace fftconvolver
+{
+
+class TwoStageFFTConvolver
+{
+public:
+    TwoStageFFTConvolver();
+    virtual ~TwoStageFFTConvolver();
+    TwoStageFFTConvolver(const TwoStageFFTConvolver&) = delete;
+    TwoStageFFTConvolver& operator=(const TwoStageFFTConvolver&) = delete;
+
+    // The two block sizes may come in either order; each is rounded up to a
+    // power of two. False only when one of them is 0.
+    bool init(size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen);
+
+    // Swaps in a new response without rebuilding. A stage the new response
+    // does not reach keeps running with the same span of fallbackIr.
+    bool update(const float* ir, const float* fallbackIr, size_t irLen);
+
+    // Frequency-domain resampling by ratio; the result (2M samples, M the
+    // power of two at or above irLen * ratio) lives until the next stretch,
+    // init, reset or destruction.
+    const float* stretch(const float* ir, size_t irLen, double ratio);
+
+    // input and output must not overlap.
+    void process(const float* input, float* output, size_t len);
+
+    void reset();
+
+    size_t getHeadBlockSize() const { return headBlockSize; }
+    size_t getTailBlockSize() const { return tailBlockSize; }
+    bool hasFirstTailStage() const { return hasFirstTail; }
+    bool hasTailStage() const { return hasTail; }
+
+protected:
+    // Hooks for running the second tail stage elsewhere: process waits before
+    // it touches tailOutput or backgroundInput, and starts after refilling
+    // backgroundInput. The defaults run it at once on the calling thread.
+    virtual void startBackgroundProcessing();
+    virtual void waitForBackgroundProcessing();
+
+    void doBackgroundProcessing();
+
+private:
+    size_t headBlockSize = 0;
+    size_t tailBlockSize = 0;
+    size_t headIrLength = 0;
+    size_t firstTailIrLength = 0;
+    size_t tailIrLength = 0;
+    FFTConvolver headConvolver;
+    FFTConvolver firstTailConvolver;
+    Buffer<float> firstTailOutput;
+    Buffer<float> firstTailReady;
+    FFTConvolver tailConvolver;
+    Buffer<float> tailOutput;
+    Buffer<float> tailReady;
+    Buffer<float> tailInput;
+    size_t tailInputFill = 0;
+    size_t readyPosition = 0;
+    Buffer<float> backgroundInput;
+    Buffer<float> stretchInput;
+    Buffer<float> stretchOutput;
+    bool hasFirstTail = false;
+    bool hasTail = false;
+};
+
+} // namespace fftconvolver
