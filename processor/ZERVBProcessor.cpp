@@ -1,0 +1,99 @@
+#include "ZERVBProcessor.h"
+
+#include "ParameterLink.h"
+#include "ParameterText.h"
+#include "ZERVBDsp.h"
+#include "ZERVBParameters.h"
+#include "ZERVBPrograms.h"
+
+namespace VEN
+{
+
+ZERVBProcessor::ZERVBProcessor() : BaseProcessor ("ZE-RVB")
+{
+    dsp = new ZERVBDsp (*this);
+    createParameters();
+    parameters.state = juce::ValueTree ("OK");
+    createPresets();
+}
+
+ZERVBProcessor::~ZERVBProcessor()
+{
+    delete inputLink;
+    inputLink = nullptr;
+    delete outputLink;
+    outputLink = nullptr;
+    delete dsp;
+    dsp = nullptr;
+}
+
+void ZERVBProcessor::createParameters()
+{
+    using namespace ParameterText;
+
+    for (const auto& p : zervbParameters())
+    {
+        switch (p.style)
+        {
+            case ParameterStyle::choice:
+                createChoicesParameter (p.id, p.name, *p.choices(), (int) p.defaultValue);
+                break;
+            case ParameterStyle::percent:
+                createFloatParameter (p.id, p.name, p.defaultValue, p.unit, p.meta);
+                break;
+            case ParameterStyle::frequency:
+                createFloatParameter (p.id, p.name, p.defaultValue, [] (float v, int) { return frequencyText (v); }, frequencyValue);
+                break;
+            case ParameterStyle::time:
+                createFloatParameter (p.id, p.name, p.defaultValue, [] (float v, int) { return timeText (v); }, timeValue);
+                break;
+            case ParameterStyle::gain:
+                createFloatParameter (p.id, p.name, p.defaultValue, [] (float v, int) { return gainText (v); }, gainValue);
+                break;
+        }
+    }
+
+    inputLink = createParameterLink (paramInputA, paramInputB);
+    inputLink->enabled = true;
+    outputLink = createParameterLink (paramOutputA, paramOutputB);
+    outputLink->enabled = true;
+}
+
+void ZERVBProcessor::createPresets()
+{
+    for (const auto& info : zervbPrograms())
+    {
+        auto& program = programs[(size_t) numPrograms++];
+        program.name = info.name;
+        program.numValues = (int) info.values.size();
+        std::copy (info.values.begin(), info.values.end(), program.values.begin());
+    }
+}
+
+juce::AudioProcessorEditor* ZERVBProcessor::createEditor()
+{
+    // The product's own panel replaces this once the editor exists.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool ZERVBProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& in = layouts.getMainInputChannelSet();
+    const auto& out = layouts.getMainOutputChannelSet();
+
+    if (in.isDisabled() || out.isDisabled())
+        return false;
+
+    const int ins = in.size();
+    const int outs = out.size();
+    return (ins == 1 && (outs == 1 || outs == 2)) || (ins == 2 && outs == 2);
+}
+
+// A reverb that reports no tail has it cut off by hosts that stop processing
+// silent or finished tracks, so report the longest tail the effect can make.
+double ZERVBProcessor::getTailLengthSeconds() const
+{
+    return ZERVBDsp::maxTailSeconds;
+}
+
+} // namespace VEN

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ven_base_processor.h"
+#include "ZERVBParameterId.h"
+
+class ParameterLink;
+
+namespace VEN
+{
+
+class ZERVBProcessor : public BaseProcessor
+{
+public:
+    ZERVBProcessor();
+    ~ZERVBProcessor() override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    double getTailLengthSeconds() const override;
+
+    void createParameters() override;
+    void createPresets() override;
+
+    // Switched together by the editor's Link control.
+    ParameterLink* inputLink = nullptr;
+    ParameterLink* outputLink = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZERVBProcessor)
+};
+
+} // namespace VEN

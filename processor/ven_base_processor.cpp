@@ -1,0 +1,268 @@
+#include "ven_base_processor.h"
+
+#include "ParameterLink.h"
+#include "ParameterText.h"
+
+#include <cmath>
+
+namespace VEN
+{
+
+BaseProcessor::BaseProcessor (const juce::String& name)
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      productName (name),
+      parameters (*this, nullptr)
+{
+}
+
+BaseProcessor::~BaseProcessor() = default;
+
+//==============================================================================
+void BaseProcessor::registerParameter (int index, const juce::String& id, float defaultValue)
+{
+    jassert (index == numParameters && index < maxParameters);
+
+    parameterIds[(size_t) index] = id;
+    rawValues[(size_t) index] = parameters.getRawParameterValue (id);
+    lastSentValues[(size_t) index] = defaultValue;
+    ++numParameters;
+}
+
+void BaseProcessor::createFloatParameter_ (int index, const juce::String& name, float defaultValue,
+                                           const juce::AudioParameterFloatAttributes& attributes)
+{
+    parameters.createAndAddParameter (std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID (name, 1), name, juce::NormalisableRange<float> (0.0f, 1.0f), defaultValue, attributes));
+    registerParameter (index, name, defaultValue);
+}
+
+void BaseProcessor::createFloatParameter (int index, const juce::String& name, float defaultValue,
+                                          const juce::String& unit, bool isMeta)
+{
+    createFloatParameter_ (index, name, defaultValue,
+                           juce::AudioParameterFloatAttributes()
+                               .withStringFromValueFunction ([unit] (float v, int) { return ParameterText::percentText (v, unit); })
+                               .withValueFromStringFunction ([] (const juce::String& t) { return ParameterText::percentValue (t); })
+                               .withMeta (isMeta));
+}
+
+void BaseProcessor::createFloatParameter (int index, const juce::String& name, float defaultValue,
+                                          std::function<juce::String (float, int)> valueToText,
+                                          std::function<float (const juce::String&)> textToValue)
+{
+    createFloatParameter_ (index, name, defaultValue,
+                           juce::AudioParameterFloatAttributes()
+                               .withStringFromValueFunction (std::move (valueToText))
+                               .withValueFromStringFunction (std::move (textToValue)));
+}
+
+void BaseProcessor::createChoicesParameter (int index, const juce::String& name, const juce::StringArray& choices,
+                                            int defaultIndex)
+{
+    parameters.createAndAddParameter (
+        std::make_unique<juce::AudioParameterChoice> (juce::ParameterID (name, 1), name, choices, defaultIndex));
+    registerParameter (index, name, (float) defaultIndex);
+}
+
+ParameterLink* BaseProcessor::createParameterLink (int indexA, int indexB)
+{
+    return new ParameterLink (parameters, parameterIds[(size_t) indexA], parameterIds[(size_t) indexB]);
+}
+
+juce::RangedAudioParameter* BaseProcessor::parameterAt (int index) const
+{
+    if (index < 0 || index >= numParameters)
+        return nullptr;
+
+    return parameters.getParameter (parameterIds[(size_t) index]);
+}
+
+void BaseProcessor::parameterChanged (int, float) {}
+
+void BaseProcessor::createPresets() {}
+
+void BaseProcessor::setParameterValue (int index, float value)
+{
+    if (auto* parameter = parameterAt (index))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValue (value);
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+        parameter->endChangeGesture();
+    }
+}
+
+//==============================================================================
+const juce::String BaseProcessor::getName() const { return productName; }
+
+void BaseProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const int totalInputs = getTotalNumInputChannels();
+    const int totalOutputs = getTotalNumOutputChannels();
+
+    if (preparedSampleRate.load() == 0.0)
+    {
+        ignoreNextProgramChange = true;
+    }
+    else if (! juce::approximatelyEqual (sampleRate, preparedSampleRate.load())
+             || samplesPerBlock != preparedBlockSize.load()
+             || totalInputs != preparedNumInputs.load()
+             || totalOutputs != preparedNumOutputs.load())
+    {
+        forceParameterUpdate = true;
+    }
+
+    preparedSampleRate = sampleRate;
+    preparedBlockSize = samplesPerBlock;
+    preparedNumInputs = totalInputs;
+    preparedNumOutputs = totalOutputs;
+
+    dsp->prepareToPlay (sampleRate, samplesPerBlock, totalInputs, totalOutputs);
+
+    if (dsp->latency != getLatencySamples())
+        setLatencySamples (dsp->latency);
+}
+
+void BaseProcessor::releaseResources() {}
+
+void BaseProcessor::updateParameters()
+{
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const float value = rawValues[(size_t) i]->load();
+
+        if (std::abs (lastSentValues[(size_t) i] - value) >= sendThreshold || forceParameterUpdate)
+        {
+            lastSentValues[(size_t) i] = value;
+            dsp->parameterChanged (i, value);
+            parameterChanged (i, value);
+        }
+    }
+
+    forceParameterUpdate = false;
+}
+
+template <typename Sample>
+void BaseProcessor::processBlockInternal (juce::AudioBuffer<Sample>& buffer)
+{
+    ignoreNextProgramChange = false;
+    updateParameters();
+
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    if constexpr (std::is_same_v<Sample, float>)
+        dsp->processFloat (buffer.getNumSamples(), channels, channels);
+    else
+        dsp->processDouble (buffer.getNumSamples(), channels, channels);
+}
+
+template <typename Sample>
+void BaseProcessor::processBlockBypassedInternal (juce::AudioBuffer<Sample>& buffer)
+{
+    if (getLatencySamples() != 0)
+    {
+        auto* const* channels = buffer.getArrayOfWritePointers();
+
+        if constexpr (std::is_same_v<Sample, float>)
+            dsp->processBypassedFloat (buffer.getNumSamples(), channels, channels);
+        else
+            dsp->processBypassedDouble (buffer.getNumSamples(), channels, channels);
+
+        return;
+    }
+
+    if (buffer.hasBeenCleared())
+        return;
+
+    const int mainInputs = getMainBusNumInputChannels();
+    const int outputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+
+    for (int ch = mainInputs; ch < outputs; ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+}
+
+void BaseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { processBlockInternal (buffer); }
+void BaseProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&) { processBlockInternal (buffer); }
+void BaseProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { processBlockBypassedInternal (buffer); }
+void BaseProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&) { processBlockBypassedInternal (buffer); }
+
+bool BaseProcessor::supportsDoublePrecisionProcessing() const { return true; }
+double BaseProcessor::getTailLengthSeconds() const { return 0.0; }
+bool BaseProcessor::acceptsMidi() const { return false; }
+bool BaseProcessor::producesMidi() const { return false; }
+bool BaseProcessor::isMidiEffect() const { return false; }
+juce::AudioProcessorEditor* BaseProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+bool BaseProcessor::hasEditor() const { return true; }
+
+//==============================================================================
+int BaseProcessor::getNumPrograms() { return numPrograms; }
+
+int BaseProcessor::getCurrentProgram() { return currentProgram; }
+
+void BaseProcessor::setCurrentProgram (int index)
+{
+    if (! ignoreNextProgramChange && numPrograms > 0)
+    {
+        const int p = index >= numPrograms ? numPrograms - 1 : (index < 1 ? 0 : index);
+        currentProgram = p;
+        const auto& program = programs[(size_t) p];
+
+        for (int i = 0; i < program.numValues; ++i)
+        {
+            if (auto* parameter = parameterAt (i))
+            {
+                parameter->setValue (program.values[(size_t) i]);
+                // Hosts must only ever see normalised values (a stored value
+                // may lie outside 0 to 1), so report what the parameter took.
+                parameter->sendValueChangedMessageToListeners (parameter->getValue());
+            }
+        }
+    }
+
+    ignoreNextProgramChange = false;
+}
+
+const juce::String BaseProcessor::getProgramName (int index)
+{
+    if (numPrograms == 0)
+        return {};
+
+    return programs[(size_t) juce::jlimit (0, numPrograms - 1, index)].name;
+}
+
+void BaseProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+void BaseProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    destData.reset();
+    const auto state = parameters.copyState();
+
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // getXmlFromBinary ignores short blobs, a wrong magic, a non-positive
+    // length and text that is not XML, and cuts a length beyond the data.
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        return;
+
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+//==============================================================================
+bool BaseProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& in = layouts.getMainInputChannelSet();
+    const auto& out = layouts.getMainOutputChannelSet();
+
+    return ! in.isDisabled() && ! out.isDisabled() && in.size() <= 2 && out.size() <= 2 && in == out;
+}
+
+} // namespace VEN

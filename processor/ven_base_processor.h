@@ -1,0 +1,121 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+
+#include "BaseDsp.h"
+
+class ParameterLink;
+
+namespace VEN
+{
+
+// The maker's generic processor: owns one engine, a parameter state of up to
+// 64 parameters addressed by index, up to 32 factory programs, and hands
+// changed parameter values to the engine once per block.
+class BaseProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int maxParameters = 64;
+    static constexpr int maxPrograms = 32;
+    static constexpr int maxProgramValues = 64;
+
+    // A change smaller than this is held back until the accumulated movement
+    // reaches it, so slow automation does not call the engine every block.
+    static constexpr float sendThreshold = 0.0001f;
+
+    struct Program
+    {
+        juce::String name;
+        std::array<float, maxProgramValues> values {};
+        int numValues = 0;
+    };
+
+    explicit BaseProcessor (const juce::String& productName);
+    ~BaseProcessor() override;
+
+    // Product hooks, called from the product's constructor.
+    virtual void createParameters() = 0;
+    virtual void parameterChanged (int index, float value);
+    virtual void createPresets();
+    virtual void setParameterValue (int index, float value);
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
+    bool supportsDoublePrecisionProcessing() const override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    BaseDsp* getDsp() const noexcept { return dsp; }
+    juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
+    const juce::String& getParameterId (int index) const { return parameterIds[(size_t) index]; }
+    int getNumParameters() const noexcept { return numParameters; }
+
+    // Configuration of the last preparation (0 before the first); read by the
+    // editor's information box while the host may prepare again.
+    std::atomic<double> preparedSampleRate { 0.0 };
+    std::atomic<int> preparedBlockSize { 0 };
+    std::atomic<int> preparedNumInputs { 0 };
+    std::atomic<int> preparedNumOutputs { 0 };
+
+protected:
+    void createFloatParameter_ (int index, const juce::String& name, float defaultValue,
+                                const juce::AudioParameterFloatAttributes& attributes);
+    void createFloatParameter (int index, const juce::String& name, float defaultValue,
+                               const juce::String& unit, bool isMeta);
+    void createFloatParameter (int index, const juce::String& name, float defaultValue,
+                               std::function<juce::String (float, int)> valueToText,
+                               std::function<float (const juce::String&)> textToValue);
+    void createChoicesParameter (int index, const juce::String& name, const juce::StringArray& choices,
+                                 int defaultIndex);
+    ParameterLink* createParameterLink (int indexA, int indexB);
+
+    void updateParameters();
+
+    bool ignoreNextProgramChange = true;
+    bool forceParameterUpdate = false;
+    std::array<std::atomic<float>*, maxParameters> rawValues {};
+    std::array<float, maxParameters> lastSentValues {};
+    int numParameters = 0;
+    std::array<Program, maxPrograms> programs;
+    int numPrograms = 0;
+    int currentProgram = 0;
+    BaseDsp* dsp = nullptr;
+    const juce::String productName;
+    juce::AudioProcessorValueTreeState parameters;
+    std::array<juce::String, maxParameters> parameterIds;
+
+private:
+    void registerParameter (int index, const juce::String& id, float defaultValue);
+    juce::RangedAudioParameter* parameterAt (int index) const;
+
+    template <typename Sample>
+    void processBlockInternal (juce::AudioBuffer<Sample>& buffer);
+
+    template <typename Sample>
+    void processBlockBypassedInternal (juce::AudioBuffer<Sample>& buffer);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BaseProcessor)
+};
+
+} // namespace VEN
