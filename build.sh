@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds ZE-RVB and installs it for this user:
+# VST3 in ~/.vst3, LV2 in ~/.lv2, the standalone program in ~/.local/bin.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+build="${ZERVB_BUILD_DIR:-$root/build}"
+
+"$root/tools/install-deps.sh"
+
+cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    -DZERVB_VST3_INSTALL_DIR="$HOME/.vst3" \
+    -DZERVB_LV2_INSTALL_DIR="$HOME/.lv2" \
+    -DCMAKE_INSTALL_PREFIX="$HOME/.local"
+cmake --build "$build" --parallel "$(nproc)"
+cmake --install "$build"
+
+echo
+echo "Installed ZE-RVB: $HOME/.vst3/ZE-RVB.vst3, $HOME/.lv2/ZE-RVB.lv2, $HOME/.local/bin/ZE-RVB"

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds ZE-RVB with its tests and runs them all.
+# The editor tests need a display; without one they run under Xvfb.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+build="${ZERVB_TEST_BUILD_DIR:-$root/build-tests}"
+
+"$root/tools/install-deps.sh"
+
+cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    -DZERVB_BUILD_TESTS=ON
+cmake --build "$build" --parallel "$(nproc)"
+
+run=(ctest --test-dir "$build" --output-on-failure --timeout 600)
+if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1920x1080x24" "${run[@]}"
+else
+    "${run[@]}"
+fi
