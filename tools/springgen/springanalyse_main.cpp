@@ -1,0 +1,107 @@
+// zervb_springanalyse: measures the embedded spring bank and draws its
+// spectrograms.
+//
+//   zervb_springanalyse [--png DIR] [--all-sizes]
+//
+// For every tank and family it prints, at size "1" (and with --all-sizes at
+// every size, size "2" made by a 2x stretch as in the engine): the echo period
+// by autocorrelation, T60 by Schroeder decay, the -20 dB upper band edge, the
+// wet-to-dry loudness through the chain, and the arrival time of the first
+// echo at fractions of fC (it must rise with frequency). With --png it writes
+// one spectrogram per tank at size "1" (22050 family) as spring-a.png ... .
+#include "Analysis.h"
+#include "ChainLevel.h"
+#include "SpringIrs.h"
+#include "Spectrogram.h"
+#include "TankTable.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace VEN;
+using namespace VEN::SpringGen;
+
+namespace
+{
+const std::vector<double> ARRIVALFRACTIONS = { 0.1, 0.3, 0.5, 0.7, 0.8, 0.9 };
+
+void printRow (int springIndex, int family, int sizeIndex, const Response& r)
+{
+    const double ratio = IR::SIZERATIOS[sizeIndex].value();
+    const double fC = TANKS[springIndex].springs[0].cutoffHz / ratio;
+    std::vector<double> frequencies;
+    for (double f : ARRIVALFRACTIONS)
+        frequencies.push_back (f * fC);
+    const auto arrivals = arrivalSeconds (r, frequencies, 0.02 * fC);
+
+    std::printf ("%-9s %5d %4d/%d %8.1f %6.2f %7.0f %7.2f %7.2f  ", IR::SPRINGNAMES[springIndex], family,
+                 IR::SIZERATIOS[sizeIndex].numerator, IR::SIZERATIOS[sizeIndex].denominator,
+                 1000.0 * echoPeriodSeconds (r, fC / 3.0), t60Seconds (r), bandEdgeHz (r),
+                 wetToDryDb (r.samples, r.count, r.rate, springIndex), wetToDryUnweightedDb (r.samples, r.count, r.rate, springIndex));
+    for (double t : arrivals)
+        std::printf (" %5.1f", 1000.0 * t);
+    std::printf ("\n");
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    std::string pngDirectory;
+    bool allSizes = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp (argv[i], "--png") == 0 && i + 1 < argc)
+            pngDirectory = argv[++i];
+        else if (std::strcmp (argv[i], "--all-sizes") == 0)
+            allSizes = true;
+        else
+        {
+            std::fprintf (stderr, "usage: zervb_springanalyse [--png DIR] [--all-sizes]\n");
+            return 2;
+        }
+    }
+
+    std::printf ("%-9s %5s %6s %8s %6s %7s %7s %7s   first-echo arrival ms at fC x", "tank", "family", "size",
+                 "echo ms", "T60 s", "edge Hz", "LK dB", "pink dB");
+    for (double f : ARRIVALFRACTIONS)
+        std::printf (" %5.1f", f);
+    std::printf ("\n");
+
+    for (int s = 0; s < 6; ++s)
+        for (int family : IR::FAMILIES)
+        {
+            const double rate = IR::familyRate (family);
+            for (int z = 0; z < IR::NUMSIZES; ++z)
+            {
+                if (! allSizes && z != IR::SIZEONE)
+                    continue;
+                if (z < IR::NUMSTOREDSIZES)
+                {
+                    const auto ir = IR::springIrOfSpring (s, z, family);
+                    printRow (s, family, z, { ir.data, ir.length, rate });
+                }
+                else
+                {
+                    const auto one = IR::springIrOfSpring (s, IR::SIZEONE, family);
+                    const auto two = stretchTwice (one.data, one.length);
+                    printRow (s, family, z, { two.data(), two.size(), rate });
+                }
+            }
+        }
+
+    if (! pngDirectory.empty())
+        for (int s = 0; s < 6; ++s)
+        {
+            const auto ir = IR::springIrOfSpring (s, IR::SIZEONE, 22050);
+            const std::string path = pngDirectory + "/spring-" + char ('a' + s) + ".png";
+            if (! writeSpectrogramPng (path, { ir.data, ir.length, 44100.0 }))
+            {
+                std::fprintf (stderr, "cannot write %s\n", path.c_str());
+                return 1;
+            }
+            std::printf ("wrote %s\n", path.c_str());
+        }
+    return 0;
+}
