@@ -1,0 +1,101 @@
+#include "ParameterLink.h"
+#include "RecordingProcessor.h"
+
+#include <gtest/gtest.h>
+
+using namespace zervb::test;
+
+namespace
+{
+
+// Puts A and B where a test wants them without the link acting.
+void place (RecordingProcessor& p, float a, float b)
+{
+    p.inputLink->enabled = false;
+    move (p, "Input A", a);
+    move (p, "Input B", b);
+    p.inputLink->enabled = true;
+}
+
+TEST (ParameterLinks, BothLinksAreEnabledAfterConstruction)
+{
+    RecordingProcessor p;
+    ASSERT_NE (p.inputLink, nullptr);
+    ASSERT_NE (p.outputLink, nullptr);
+    EXPECT_TRUE (p.inputLink->enabled);
+    EXPECT_TRUE (p.outputLink->enabled);
+    EXPECT_FALSE (p.inputLink->busy);
+}
+
+TEST (ParameterLinks, MovingOneMovesThePartnerByTheSameAmount)
+{
+    RecordingProcessor p;
+    place (p, 0.5f, 0.3f);
+    move (p, "Input A", 0.7f);
+    EXPECT_FLOAT_EQ (valueOf (p, "Input B"), 0.5f);
+
+    move (p, "Input B", 0.4f);
+    EXPECT_FLOAT_EQ (valueOf (p, "Input A"), 0.6f);
+
+    // The raw value the engine reads follows too.
+    EXPECT_FLOAT_EQ (p.getParameters().getRawParameterValue ("Input A")->load(), 0.6f);
+}
+
+TEST (ParameterLinks, ClampingChangesTheOffset)
+{
+    RecordingProcessor p;
+    place (p, 0.9f, 1.0f);
+    move (p, "Input A", 1.0f);
+    EXPECT_FLOAT_EQ (valueOf (p, "Input B"), 1.0f);
+    move (p, "Input A", 0.9f);
+    EXPECT_FLOAT_EQ (valueOf (p, "Input B"), 0.9f);
+}
+
+TEST (ParameterLinks, DisabledLinkOnlyRecords)
+{
+    RecordingProcessor p;
+    place (p, 0.5f, 0.5f);
+    p.inputLink->enabled = false;
+    move (p, "Input A", 0.8f);
+    EXPECT_FLOAT_EQ (valueOf (p, "Input B"), 0.5f);
+
+    p.inputLink->enabled = true;
+    move (p, "Input A", 0.9f);
+    EXPECT_NEAR (valueOf (p, "Input B"), 0.6f, 1.0e-6f);
+}
+
+TEST (ParameterLinks, PairsAreIndependent)
+{
+    RecordingProcessor p;
+    move (p, "Output A", 0.8f);
+    EXPECT_FLOAT_EQ (valueOf (p, "Output B"), 0.8f);
+    EXPECT_FLOAT_EQ (valueOf (p, "Input A"), 0.5f);
+    EXPECT_FLOAT_EQ (valueOf (p, "Input B"), 0.5f);
+}
+
+// Hosts must never be told a value outside 0 to 1, even when the link's
+// target overshoots and the partner clamps.
+TEST (ParameterLinks, HostHearsOnlyNormalisedValues)
+{
+    struct Spy : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float v) override
+        {
+            lowest = std::min (lowest, v);
+            highest = std::max (highest, v);
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        float lowest = 1.0f, highest = 0.0f;
+    } spy;
+
+    RecordingProcessor p;
+    place (p, 0.5f, 0.9f);
+    p.addListener (&spy);
+    move (p, "Input A", 0.8f);
+    p.removeListener (&spy);
+    EXPECT_FLOAT_EQ (valueOf (p, "Input B"), 1.0f);
+    EXPECT_LE (spy.highest, 1.0f);
+    EXPECT_GE (spy.lowest, 0.0f);
+}
+
+} // namespace

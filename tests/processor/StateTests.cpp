@@ -1,0 +1,216 @@
+#include "ParameterLink.h"
+#include "RecordingProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace zervb::test;
+
+namespace
+{
+
+juce::MemoryBlock blobFor (const juce::String& xml)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xml.getNumBytesAsUTF8());
+    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+juce::String documentOf (const juce::MemoryBlock& blob)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
+}
+
+std::vector<float> allValues (RecordingProcessor& p)
+{
+    std::vector<float> values;
+    for (int i = 0; i < p.getNumParameters(); ++i)
+        values.push_back (valueOf (p, p.getParameterId (i)));
+    return values;
+}
+
+TEST (SessionState, FreshProcessorSavesTheDocumentedBlob)
+{
+    RecordingProcessor p;
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+
+    const auto* bytes = static_cast<const unsigned char*> (blob.getData());
+    ASSERT_GT (blob.getSize(), 9u);
+    EXPECT_EQ (0, std::memcmp (bytes, "VC2!", 4));
+    const auto length = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+    EXPECT_EQ (blob.getSize(), length + 9);
+    EXPECT_EQ (bytes[blob.getSize() - 1], 0);
+
+    const auto text = documentOf (blob);
+    EXPECT_EQ (text.getNumBytesAsUTF8(), length);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <OK>")) << text;
+    EXPECT_FALSE (text.containsAnyOf ("\r\n\t"));
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    const juce::StringArray order { "Bass Cut", "Decay", "Dry Mute", "High", "Input A", "Input B",
+                                    "Link", "Low", "Mid", "Mix", "Mode", "Output A", "Output B",
+                                    "Power", "Pre Delay", "Spring", "Spring Size" };
+    ASSERT_EQ (xml->getNumChildElements(), order.size());
+
+    for (int i = 0; i < order.size(); ++i)
+    {
+        const auto* child = xml->getChildElement (i);
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_EQ (child->getNumAttributes(), 2);
+        EXPECT_EQ (child->getAttributeName (0), "id");
+        EXPECT_EQ (child->getAttributeName (1), "value");
+        EXPECT_EQ (child->getStringAttribute ("id"), order[i]);
+    }
+
+    EXPECT_EQ (xml->getChildByAttribute ("id", "Power")->getDoubleAttribute ("value"), 1.0);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "Spring Size")->getDoubleAttribute ("value"), 3.0);
+    EXPECT_FLOAT_EQ ((float) xml->getChildByAttribute ("id", "Bass Cut")->getDoubleAttribute ("value"), 0.1f);
+}
+
+TEST (SessionState, RoundTripRestoresEveryValueExactly)
+{
+    RecordingProcessor source;
+    move (source, "Mix", 0.123456f);
+    move (source, "Spring", 0.8f);
+    move (source, "Pre Delay", 0.777f);
+    move (source, "Dry Mute", 1.0f);
+    move (source, "Output A", 0.3f);
+    juce::MemoryBlock blob;
+    source.getStateInformation (blob);
+
+    RecordingProcessor target;
+    target.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (allValues (target), allValues (source));
+
+    juce::MemoryBlock again;
+    target.getStateInformation (again);
+    EXPECT_EQ (again, blob);
+}
+
+struct Malformed
+{
+    const char* what;
+    juce::MemoryBlock blob;
+};
+
+TEST (SessionState, MalformedBlobsChangeNothing)
+{
+    const auto valid = blobFor (R"(<?xml version="1.0" encoding="UTF-8"?> <OK><PARAM id="Mix" value="0.9"/></OK>)");
+
+    auto wrongMagic = valid;
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    auto zeroLength = valid;
+    std::memset (static_cast<char*> (zeroLength.getData()) + 4, 0, 4);
+    auto negativeLength = valid;
+    std::memset (static_cast<char*> (negativeLength.getData()) + 4, 0xff, 4);
+
+    const std::vector<Malformed> cases {
+        { "empty", juce::MemoryBlock() },
+        { "eight bytes", juce::MemoryBlock (valid.getData(), 8) },
+        { "wrong magic", wrongMagic },
+        { "zero length", zeroLength },
+        { "negative length", negativeLength },
+        { "not xml", blobFor ("this is not a document") },
+        { "other root", blobFor (R"(<OTHER><PARAM id="Mix" value="0.9"/></OTHER>)") },
+        { "truncated xml", blobFor (R"(<OK><PARAM id="Mix" value="0.9"/>)") },
+    };
+
+    for (const auto& c : cases)
+    {
+        RecordingProcessor p;
+        const auto before = allValues (p);
+        p.setStateInformation (c.blob.getData(), (int) c.blob.getSize());
+        EXPECT_EQ (allValues (p), before) << c.what;
+    }
+}
+
+TEST (SessionState, PartialAndUnusualDocuments)
+{
+    {
+        RecordingProcessor p;
+        const auto before = allValues (p);
+        const auto blob = blobFor (R"(<ok><PARAM id="Mix" value="0.25"/></ok>)");
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        auto expected = before;
+        expected[VEN::paramMix] = 0.25f;
+        EXPECT_EQ (allValues (p), expected) << "lower-case root, only Mix";
+    }
+    {
+        RecordingProcessor p;
+        move (p, "Decay", 0.2f);
+        const auto blob = blobFor (R"(<OK><PARAM id="Decay"/><PARAM id="Spring" value="7"/><PARAM id="Mix" value="1.5"/></OK>)");
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_FLOAT_EQ (valueOf (p, "Decay"), 1.0f) << "no value gives the default";
+        EXPECT_EQ (param (p, "Spring").getCurrentValueAsText(), "Spring F");
+        EXPECT_FLOAT_EQ (valueOf (p, "Mix"), 1.0f);
+    }
+}
+
+TEST (SessionState, LengthBeyondTheDataIsCutToTheData)
+{
+    RecordingProcessor p;
+    auto blob = blobFor (R"(<OK><PARAM id="Mix" value="0.75"/></OK>)");
+    std::memset (static_cast<char*> (blob.getData()) + 4, 0, 4);
+    static_cast<unsigned char*> (blob.getData())[5] = 0x10; // 4096 bytes claimed
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_FLOAT_EQ (valueOf (p, "Mix"), 0.75f);
+}
+
+TEST (SessionState, UnknownElementsSurviveARestoreAndASave)
+{
+    RecordingProcessor p;
+    const auto blob = blobFor (R"(<OK extra="1"><PARAM id="Foo" value="3" note="x"/><NOTE text="keep me"/><PARAM id="Mix" value="0.3"/></OK>)");
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    const auto xml = juce::parseXML (documentOf (saved));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("extra"), "1");
+    ASSERT_NE (xml->getChildByAttribute ("id", "Foo"), nullptr);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "Foo")->getStringAttribute ("note"), "x");
+    ASSERT_NE (xml->getChildByName ("NOTE"), nullptr);
+    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("id"), "Foo");
+    EXPECT_EQ (xml->getChildElement (2)->getStringAttribute ("id"), "Mix");
+    // Parameters the document lacked are appended after its own elements.
+    EXPECT_EQ (xml->getNumChildElements(), 3 + 16);
+}
+
+TEST (SessionState, LinksActWhileRestoring)
+{
+    RecordingProcessor saved;
+    saved.inputLink->enabled = false;
+    move (saved, "Input A", 0.7f);
+    move (saved, "Input B", 0.3f);
+    move (saved, "Link", 0.0f);
+    juce::MemoryBlock blob;
+    saved.getStateInformation (blob);
+
+    RecordingProcessor restored;
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_FLOAT_EQ (valueOf (restored, "Input A"), 0.3f);
+    EXPECT_FLOAT_EQ (valueOf (restored, "Input B"), 0.3f);
+}
+
+TEST (SessionState, SavingChangesNothing)
+{
+    RecordingProcessor p;
+    p.prepareToPlay (48000.0, 64);
+    runBlock (p);
+    const auto before = allValues (p);
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+    EXPECT_EQ (allValues (p), before);
+    runBlock (p);
+    EXPECT_TRUE (p.recorder->takeSent().empty());
+}
+
+} // namespace
