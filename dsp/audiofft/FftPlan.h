@@ -7,22 +7,36 @@
 namespace audiofft::detail
 {
 
+// The work arrays skip one cache line after every 4 KiB of data. Butterfly
+// operands sit a power of two apart, and without the gap they would all map
+// to the same few cache sets and evict each other.
+constexpr size_t PADDED_RUN = 512; // doubles between gaps
+constexpr size_t PADDED_GAP = 8;   // doubles per gap
+
+// Shorter transforms fit the cache without gaps and skip them.
+constexpr size_t PADDED_MIN_LENGTH = 2048;
+
+constexpr size_t gapFor(size_t n) { return n >= PADDED_MIN_LENGTH ? PADDED_GAP : 0; }
+constexpr size_t paddedLength(size_t n) { return n == 0 ? 0 : n + ((n - 1) / PADDED_RUN) * gapFor(n); }
+
 // One pass of the self-sorting (Stockham) complex transform.
 struct FftPass
 {
     size_t length;   // sub-transform length L this pass splits (4 or 2 per butterfly)
     size_t stride;   // number of interleaved sub-transforms, L * stride = complex length
-    const double* twiddles; // radix 4: w^p, w^2p, w^3p for p < L/4, each as re[] then im[]
+    const double* twiddles; // radix 4: six tables (re, im of w^p, w^2p, w^3p), p < L/4,
+                            // each L/4 + PADDED_GAP long
 };
 
 struct FftPlan
 {
     size_t complexLength = 0;      // n = N / 2
+    size_t gap = 0;                // gapFor(n)
     const FftPass* passes = nullptr;
     size_t passCount = 0;
     const double* realTwiddleRe = nullptr; // e^(-2 pi i k / N), k <= n / 2
     const double* realTwiddleIm = nullptr;
-    double* re[2] = {nullptr, nullptr};    // ping-pong work arrays of n doubles
+    double* re[2] = {nullptr, nullptr};    // ping-pong work arrays, padded layout
     double* im[2] = {nullptr, nullptr};
 };
 

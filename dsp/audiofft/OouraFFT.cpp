@@ -20,19 +20,21 @@ void OouraFFT::init(size_t newSize)
         return;
     size = newSize;
     const size_t n = size / 2;
-    work.resize(4 * n);
+    const size_t arrayLength = detail::paddedLength(n);
+    work.resize(4 * arrayLength);
     buildPasses();
     buildRealTwiddles();
 
     plan.complexLength = n;
+    plan.gap = detail::gapFor(n);
     plan.passes = passes.data();
     plan.passCount = passes.size();
     plan.realTwiddleRe = realTwiddles.data();
     plan.realTwiddleIm = realTwiddles.data() + (n / 2 + 1);
     for (int k = 0; k < 2; ++k)
     {
-        plan.re[k] = work.data() + 2 * k * n;
-        plan.im[k] = work.data() + (2 * k + 1) * n;
+        plan.re[k] = work.data() + 2 * k * arrayLength;
+        plan.im[k] = work.data() + (2 * k + 1) * arrayLength;
     }
 }
 
@@ -46,7 +48,7 @@ void OouraFFT::buildPasses()
     for (size_t length = n; length > 1; length /= 4)
     {
         if (length > 4)
-            twiddleCount += 6 * (length / 4);
+            twiddleCount += 6 * (length / 4 + detail::PADDED_GAP);
         if (length == 2)
             break;
     }
@@ -59,18 +61,19 @@ void OouraFFT::buildPasses()
         if (length > 4)
         {
             const size_t m = length / 4;
+            const size_t tableStride = m + detail::PADDED_GAP;
             double* tw = twiddles.data() + offset;
             for (size_t p = 0; p < m; ++p)
             {
                 for (size_t j = 1; j <= 3; ++j)
                 {
                     const double angle = -TWO_PI * static_cast<double>(j * p) / static_cast<double>(length);
-                    tw[(2 * j - 2) * m + p] = std::cos(angle);
-                    tw[(2 * j - 1) * m + p] = std::sin(angle);
+                    tw[(2 * j - 2) * tableStride + p] = std::cos(angle);
+                    tw[(2 * j - 1) * tableStride + p] = std::sin(angle);
                 }
             }
             pass.twiddles = tw;
-            offset += 6 * m;
+            offset += 6 * tableStride;
         }
         passes.push_back(pass);
         if (length == 2)

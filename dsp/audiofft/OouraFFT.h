@@ -32,7 +32,7 @@ private:
     std::vector<detail::FftPass> passes;
     std::vector<double> twiddles;     // all radix-4 pass tables, back to back
     std::vector<double> realTwiddles; // re[0 .. n/2], then im[0 .. n/2]
-    std::vector<double> work;         // four arrays of n doubles: re0, im0, re1, im1
+    std::vector<double> work;         // four padded arrays of n doubles: re0, im0, re1, im1
     detail::FftPlan plan;
 };
 
