@@ -32,6 +32,8 @@ public:
     // power of two at or above irLen * ratio) lives until the next stretch,
     // init, reset or destruction.
     const float* stretch(const float* ir, size_t irLen, double ratio);
+    // Number of samples behind the pointer the last stretch returned.
+    size_t getStretchLength() const { return stretchOutput.size(); }
 
     // input and output must not overlap.
     void process(const float* input, float* output, size_t len);

@@ -1,0 +1,169 @@
+#include "fftconvolver/FFTConvolver.h"
+#include "fftconvolver/TwoStageFFTConvolver.h"
+#include "Reference.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using fftconvolver::FFTConvolver;
+using fftconvolver::TwoStageFFTConvolver;
+using namespace zervb::test;
+
+namespace
+{
+
+constexpr double TOLERANCE = 2e-5;
+constexpr size_t H = 16;
+constexpr size_t T = 128;
+
+const std::vector<std::vector<size_t>> CALL_PATTERNS = {{1}, {7}, {H + 3}, {0} /* random */, {T}, {500}};
+
+std::string patternName(const std::vector<size_t>& p)
+{
+    return p[0] == 0 ? "random" : std::to_string(p[0]);
+}
+
+TEST(TwoStageFFTConvolver, MatchesDirectConvolutionAcrossStageBoundaries)
+{
+    const auto x = randomSignal(2500, 21);
+    for (size_t irLen : {size_t{1}, H, T - 1, T, T + 1, 2 * T - 1, 2 * T, 2 * T + 1, 3 * T + 5, 7 * T + 100})
+    {
+        const auto h = randomResponse(irLen, static_cast<unsigned>(irLen) + 100);
+        const auto expected = directConvolution(x, h);
+        for (const auto& pattern : CALL_PATTERNS)
+        {
+            SCOPED_TRACE("irLen " + std::to_string(irLen) + ", calls " + patternName(pattern));
+            TwoStageFFTConvolver conv;
+            ASSERT_TRUE(conv.init(H, T, h.data(), h.size()));
+            const auto y = processInChunks(conv, x, pattern, 150);
+            EXPECT_LT(relativeError(y, expected), TOLERANCE);
+        }
+    }
+}
+
+// The engine's sizes: head 64, tail 8192, a response reaching well into the
+// second tail stage; a single uniformly partitioned convolver is the reference.
+TEST(TwoStageFFTConvolver, MatchesSinglePartitionedConvolverAtEngineSizes)
+{
+    const auto x = randomSignal(5 * 8192 + 333, 22);
+    const auto h = randomResponse(2 * 8192 + 3000, 22);
+    FFTConvolver reference;
+    reference.init(64, h.data(), h.size());
+    std::vector<float> expected(x.size());
+    reference.process(x.data(), expected.data(), x.size());
+
+    TwoStageFFTConvolver conv;
+    conv.init(64, 8192, h.data(), h.size());
+    const auto y = processInChunks(conv, x, {0}, 300);
+    EXPECT_LT(relativeError(y, expected), TOLERANCE);
+}
+
+TEST(TwoStageFFTConvolver, BlockSizesAndStages)
+{
+    const auto h = randomResponse(3 * 8192, 23);
+    struct Case
+    {
+        size_t a, b, irLen, head, tail;
+        bool firstTail, secondTail;
+    };
+    const Case cases[] = {
+        {512, 128, 1000, 128, 512, true, false},  {100, 5000, 100, 128, 8192, false, false},
+        {16, 128, 128, 16, 128, false, false},    {16, 128, 129, 16, 128, true, false},
+        {16, 128, 256, 16, 128, true, false},     {16, 128, 257, 16, 128, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        TwoStageFFTConvolver conv;
+        ASSERT_TRUE(conv.init(c.a, c.b, h.data(), c.irLen));
+        EXPECT_EQ(conv.getHeadBlockSize(), c.head);
+        EXPECT_EQ(conv.getTailBlockSize(), c.tail);
+        EXPECT_EQ(conv.hasFirstTailStage(), c.firstTail) << c.irLen;
+        EXPECT_EQ(conv.hasTailStage(), c.secondTail) << c.irLen;
+    }
+}
+
+TEST(TwoStageFFTConvolver, EmptyAndFailedInitOutputSilence)
+{
+    const auto x = randomSignal(3000, 24);
+    const auto h = randomResponse(1000, 24);
+    TwoStageFFTConvolver noHead, noTail, noResponse;
+    EXPECT_FALSE(noHead.init(0, 1024, h.data(), h.size()));
+    EXPECT_FALSE(noTail.init(64, 0, h.data(), h.size()));
+    EXPECT_TRUE(noResponse.init(64, 1024, h.data(), 0));
+    for (TwoStageFFTConvolver* conv : {&noHead, &noTail, &noResponse})
+    {
+        std::vector<float> y(x.size(), 9.0f);
+        conv->process(x.data(), y.data(), y.size());
+        for (float v : y)
+            ASSERT_EQ(v, 0.0f);
+    }
+}
+
+TEST(TwoStageFFTConvolver, UpdateWithSameResponseContinuesUnchanged)
+{
+    const auto x = randomSignal(3000, 25);
+    const auto h = randomResponse(5 * T + 7, 25);
+    TwoStageFFTConvolver plain, updated;
+    plain.init(H, T, h.data(), h.size());
+    updated.init(H, T, h.data(), h.size());
+    std::vector<float> y1(x.size()), y2(x.size());
+    plain.process(x.data(), y1.data(), 1001);
+    updated.process(x.data(), y2.data(), 1001);
+    EXPECT_TRUE(updated.update(h.data(), h.data(), h.size()));
+    plain.process(x.data() + 1001, y1.data() + 1001, x.size() - 1001);
+    updated.process(x.data() + 1001, y2.data() + 1001, x.size() - 1001);
+    EXPECT_EQ(y1, y2);
+}
+
+// The engine's way: build for the longest response with zeros, then update.
+// Stages the new response does not reach are refilled from the fallback with
+// the length they had, so after every stage has turned over the output is
+// the convolution with the new head spliced onto the fallback's tail.
+TEST(TwoStageFFTConvolver, UpdateRefillsUnreachedStagesFromFallback)
+{
+    const size_t maxLen = 6 * T + 50;
+    const std::vector<float> zeros(maxLen, 0.0f);
+    const auto x = randomSignal(4000, 26);
+    const auto first = randomResponse(maxLen, 260);
+    const auto fallback = randomResponse(maxLen, 261);
+
+    struct Case
+    {
+        std::string name;
+        size_t newLen;
+        const std::vector<float>* fallbackIr;
+    };
+    const Case cases[] = {{"shorter than T, silent fallback", T - 20, &zeros},
+                          {"shorter than T, live fallback", T - 20, &fallback},
+                          {"between T and 2T, live fallback", T + 40, &fallback},
+                          {"full length", maxLen, &zeros}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto newIr = randomResponse(c.newLen, 262);
+        std::vector<float> effective(maxLen, 0.0f);
+        for (size_t i = 0; i < maxLen; ++i)
+        {
+            const size_t stageEnd = i < T ? T : (i < 2 * T ? 2 * T : maxLen);
+            const bool reached = c.newLen > (stageEnd == T ? 0 : stageEnd == 2 * T ? T : 2 * T);
+            effective[i] = reached ? (i < c.newLen ? newIr[i] : 0.0f) : (*c.fallbackIr)[i];
+        }
+
+        TwoStageFFTConvolver conv;
+        conv.init(H, T, zeros.data(), maxLen);
+        std::vector<float> y(x.size());
+        conv.process(x.data(), y.data(), 700);
+        conv.update(first.data(), zeros.data(), maxLen);
+        conv.process(x.data() + 700, y.data() + 700, 900);
+        conv.update(newIr.data(), c.fallbackIr->data(), c.newLen);
+        conv.process(x.data() + 1600, y.data() + 1600, x.size() - 1600);
+
+        // Two tail blocks of delay plus a full ring of the longest stage.
+        const size_t settled = 1600 + (2 + 5 + 2) * T;
+        EXPECT_LT(relativeError(y, directConvolution(x, effective), settled), TOLERANCE);
+    }
+}
+
+} // namespace
