@@ -12,6 +12,7 @@ struct SpectrogramView
     double seconds = 2.0;     // time axis, from the start
     double maxHz = 8000.0;    // frequency axis, from 0
     double rangeDb = 80.0;    // below the loudest cell is black
+    double windowSeconds = 0.0116;
     int width = 800;
     int height = 320;
 };

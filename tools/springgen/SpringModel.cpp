@@ -64,6 +64,18 @@ namespace
         }
         return s;
     }
+    // Frequency at which the loop delays are matched to the echo period.
+    constexpr double REFERENCEHZ = 300.0;
+
+    // DC blocker, damping and a gentle low-pass that lets the band above fC
+    // die within a few echoes.
+    BiquadChain loopFilters (const SpringSpec& spring, const TankSpec& tank, double rate)
+    {
+        BiquadChain chain { firstOrderHighPass (MODEL.dcBlockerHz, rate), damping (tank.dampingDb, 2.0 * PI * spring.cutoffHz / rate) };
+        for (const auto& s : butterworthLowPass (4, MODEL.loopLowPassRatio * spring.cutoffHz, rate))
+            chain.push_back (s);
+        return chain;
+    }
 } // namespace
 
 int stretchFor (double cutoffHz) { return (int) std::ceil (12500.0 / cutoffHz); }
@@ -72,69 +84,72 @@ double modelRate (double cutoffHz) { return 2.0 * stretchFor (cutoffHz) * cutoff
 
 double envelopeT60 (const TankSpec& tank) { return tank.t60 * MODEL.loopShare / (MODEL.loopShare - 1.0); }
 
-ModelResponse renderSpring (const SpringSpec& spring, const TankSpec& tank, double seconds)
+LoopDesign designLoop (const SpringSpec& spring, const TankSpec& tank)
 {
     const double fC = spring.cutoffHz;
-    const int stretch = stretchFor (fC);
-    const double rate = modelRate (fC);
-    const double a = spring.dispersion;
-    const int forwardStages = spring.stages / 2;
-    const int returnStages = spring.stages - forwardStages;
-
-    AllpassCascade forward (forwardStages, stretch, a);
-    AllpassCascade back (returnStages, stretch, a);
-    BiquadChain loopFilters { firstOrderHighPass (MODEL.dcBlockerHz, rate), damping (tank.dampingDb, PI * fC * 2.0 / rate) };
-    for (const auto& s : butterworthLowPass (4, MODEL.loopLowPassRatio * fC, rate))
-        loopFilters.push_back (s);
-    BiquadChain outputFilters = butterworthLowPass (8, MODEL.outputLowPassRatio * fC, rate);
-    outputFilters.push_back (peak (tank.resonanceHz, 1.0, tank.resonanceDb, rate));
-    outputFilters.push_back (firstOrderHighPass (MODEL.dcBlockerHz, rate));
+    LoopDesign d {};
+    d.stretch = stretchFor (fC);
+    d.rate = modelRate (fC);
+    const AllpassCascade forward (spring.stages / 2, d.stretch, spring.dispersion);
+    const AllpassCascade back (spring.stages - spring.stages / 2, d.stretch, spring.dispersion);
+    const BiquadChain filters = loopFilters (spring, tank, d.rate);
 
     // The input reaches the output after half a round trip (one length of
     // the spring); each echo then adds a full round trip.
-    const double roundTrip = spring.echoMs * 1e-3 * rate;
-    const double referenceHz = 300.0;
-    const double cascadeDelay = forward.groupDelay (2.0 * PI * referenceHz / rate);
-    const auto forwardDelay = (std::size_t) std::lround (0.5 * roundTrip - cascadeDelay);
-    const double returnDelay = roundTrip - double (forwardDelay) - cascadeDelay
-                               - back.groupDelay (2.0 * PI * referenceHz / rate) - groupDelay (loopFilters, referenceHz, rate);
+    const double roundTrip = spring.echoMs * 1e-3 * d.rate;
+    const double low = 2.0 * PI * REFERENCEHZ / d.rate;
+    d.forwardDelay = (std::size_t) std::lround (0.5 * roundTrip - forward.groupDelay (low));
+    d.returnDelay = roundTrip - double (d.forwardDelay) - forward.groupDelay (low) - back.groupDelay (low)
+                    - groupDelay (filters, REFERENCEHZ, d.rate);
 
     // Feedback from the loop's share of the decay, at fC / 2, where the
-    // cascade already delays noticeably more than at low frequencies.
-    const double checkW = PI * fC / rate;
-    const double delayAtCheck = roundTrip + forward.groupDelay (checkW) + back.groupDelay (checkW)
-                                - forward.groupDelay (2.0 * PI * referenceHz / rate) - back.groupDelay (2.0 * PI * referenceHz / rate);
-    const double loopT60 = MODEL.loopShare * tank.t60;
-    const double feedback = -std::pow (10.0, -3.0 * delayAtCheck / (rate * loopT60))
-                            / std::abs (response (loopFilters, 0.5 * fC, rate));
+    // cascades already delay noticeably more than at low frequencies.
+    const double half = PI * fC / d.rate;
+    const double delayAtHalf = roundTrip + forward.groupDelay (half) + back.groupDelay (half) - forward.groupDelay (low)
+                               - back.groupDelay (low);
+    d.feedback = -std::pow (10.0, -3.0 * delayAtHalf / (d.rate * MODEL.loopShare * tank.t60))
+                 / std::abs (response (filters, 0.5 * fC, d.rate));
 
-    // High chirp loop, timed at fC, high-passed there.
+    // The high chirp loop is timed at fC, where its band starts.
+    const AllpassCascade high (MODEL.highStages, 1, MODEL.highDispersion);
+    d.highDelay = (std::size_t) std::max (1.0, std::round (roundTrip / MODEL.highLoopRatio - high.groupDelay (2.0 * PI * fC / d.rate)));
+    return d;
+}
+
+ModelResponse renderSpring (const SpringSpec& spring, const TankSpec& tank, double seconds)
+{
+    const double fC = spring.cutoffHz;
+    const LoopDesign d = designLoop (spring, tank);
+    AllpassCascade forward (spring.stages / 2, d.stretch, spring.dispersion);
+    AllpassCascade back (spring.stages - spring.stages / 2, d.stretch, spring.dispersion);
     AllpassCascade high (MODEL.highStages, 1, MODEL.highDispersion);
-    const auto highDelay = (std::size_t) std::max (
-        1.0, std::round (roundTrip / MODEL.highLoopRatio - high.groupDelay (2.0 * PI * fC / rate)));
-    BiquadChain highPassAtCutoff = butterworthHighPass (4, fC, rate);
+    BiquadChain filters = loopFilters (spring, tank, d.rate);
+    BiquadChain outputFilters = butterworthLowPass (8, MODEL.outputLowPassRatio * fC, d.rate);
+    outputFilters.push_back (peak (tank.resonanceHz, 1.0, tank.resonanceDb, d.rate));
+    outputFilters.push_back (firstOrderHighPass (MODEL.dcBlockerHz, d.rate));
+    BiquadChain highPassAtCutoff = butterworthHighPass (4, fC, d.rate);
     const double highMix = std::pow (10.0, MODEL.highMixDb / 20.0);
 
-    const auto length = std::size_t (seconds * rate) + 1;
-    const double depth = MODEL.modulationMicroseconds * 1e-6 * rate;
-    const DelayDrift drift (spring.seed, MODEL.modulationIntervalSeconds, rate, seconds + 1.0);
+    const auto length = std::size_t (seconds * d.rate) + 1;
+    const double depth = MODEL.modulationMicroseconds * 1e-6 * d.rate;
+    const DelayDrift drift (spring.seed, MODEL.modulationIntervalSeconds, d.rate, seconds + 1.0);
 
     std::vector<double> forwardInput (length, 0.0), forwardOutput (length, 0.0), highOutput (length, 0.0);
-    ModelResponse result { std::vector<double> (length, 0.0), rate };
+    ModelResponse result { std::vector<double> (length, 0.0), d.rate };
 
     for (std::size_t n = 0; n < length; ++n)
     {
         const double impulse = n == 0 ? 1.0 : 0.0;
 
-        const double returning = readFractional (forwardOutput, double (n) - returnDelay - depth * drift.at (n));
-        const double fed = feedback * process (loopFilters, back.process (returning));
+        const double returning = readFractional (forwardOutput, double (n) - d.returnDelay - depth * drift.at (n));
+        const double fed = d.feedback * process (filters, back.process (returning));
 
-        const double highIn = impulse + (n >= highDelay ? MODEL.highFeedback * highOutput[n - highDelay] : 0.0);
+        const double highIn = impulse + (n >= d.highDelay ? MODEL.highFeedback * highOutput[n - d.highDelay] : 0.0);
         highOutput[n] = high.process (highIn);
         const double highBand = process (highPassAtCutoff, highOutput[n]);
 
         forwardInput[n] = impulse + MODEL.highCoupling * highBand + fed;
-        forwardOutput[n] = forward.process (n >= forwardDelay ? forwardInput[n - forwardDelay] : 0.0);
+        forwardOutput[n] = forward.process (n >= d.forwardDelay ? forwardInput[n - d.forwardDelay] : 0.0);
         result.samples[n] = process (outputFilters, forwardOutput[n]) + highMix * highBand;
     }
     return result;

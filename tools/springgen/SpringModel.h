@@ -6,6 +6,7 @@
 
 #include "TankTable.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace VEN::SpringGen
@@ -20,6 +21,18 @@ struct ModelResponse
 // fractional delay, and at least 25 kHz, so the band limit fits.
 int stretchFor (double cutoffHz);
 double modelRate (double cutoffHz);
+
+// Loop timing and gain of one spring, derived from its table entry.
+struct LoopDesign
+{
+    double rate;            // model rate, 2 K fC
+    int stretch;            // K
+    std::size_t forwardDelay;  // samples before the forward half's cascade
+    double returnDelay;     // samples before the return half's cascade, before modulation
+    double feedback;        // loop gain per round trip
+    std::size_t highDelay;  // delay of the high chirp loop
+};
+LoopDesign designLoop (const SpringSpec& spring, const TankSpec& tank);
 
 // Impulse response of one spring over the given model time, without the
 // tank's overall decay envelope.
