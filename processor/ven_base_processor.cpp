@@ -219,6 +219,11 @@ void BaseProcessor::setCurrentProgram (int index)
                 parameter->sendValueChangedMessageToListeners (parameter->getValue());
             }
         }
+
+        // A host that changed the program itself is not sent the parameters'
+        // individual changes (VST3 suppresses them inside its own call), so
+        // tell it to read them all again, or its controls stay stale.
+        updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
     }
 
     ignoreNextProgramChange = false;

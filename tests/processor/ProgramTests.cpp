@@ -170,3 +170,32 @@ TEST (Programs, TheEngineReceivesTheProgramWithTheNextBlock)
 }
 
 } // namespace
+
+namespace
+{
+
+// Hosts that switch programs themselves (VST3) hear of the new values only
+// through a program-changed notice.
+TEST (Programs, ApplyingAProgramTellsTheHostToRereadItsParameters)
+{
+    struct Spy : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& d) override { programChanges += d.programChanged ? 1 : 0; }
+        int programChanges = 0;
+    } spy;
+
+    Ready p;
+    p.addListener (&spy);
+    p.setCurrentProgram (2);
+    p.removeListener (&spy);
+    EXPECT_EQ (spy.programChanges, 1);
+
+    RecordingProcessor fresh;
+    fresh.addListener (&spy);
+    fresh.setCurrentProgram (2); // dropped: nothing to reread
+    fresh.removeListener (&spy);
+    EXPECT_EQ (spy.programChanges, 1);
+}
+
+} // namespace

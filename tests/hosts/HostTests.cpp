@@ -1,0 +1,199 @@
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using zervb::test::findParameter;
+using zervb::test::HostedPlugin;
+using Format = HostedPlugin::Format;
+
+namespace
+{
+
+class Hosted : public testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        juce::String error;
+        plugin = HostedPlugin::load (GetParam(), 48000.0, 512, error);
+        ASSERT_NE (plugin, nullptr) << error;
+    }
+
+    bool isLv2() const { return GetParam() == Format::lv2; }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+} // namespace
+
+namespace juce
+{
+// JUCE's own message pump step (the product is built without modal loops,
+// so the public runDispatchLoopUntil is not available).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+
+void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+// Parameter changes, program changes and restored state travel between a
+// host and its plug-in with the audio blocks (and, for VST3, back to the
+// host's controller through the message thread), as in a running DAW.
+void runBlocks (juce::AudioPluginInstance& instance, int blocks = 4)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < blocks; ++i)
+    {
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+        pumpMessages (20);
+    }
+}
+
+TEST_P (Hosted, ShowsItsNameAndTheSeventeenParametersWithTheirTexts)
+{
+    EXPECT_EQ (plugin->getName(), "ZE-RVB");
+
+    const char* const names[] = { "Power", "Input A", "Input B", "Output A", "Output B", "Mode", "Spring",
+                                  "Bass Cut", "Pre Delay", "Spring Size", "Decay", "Low", "Mid", "High",
+                                  "Mix", "Link", "Dry Mute" };
+
+    for (const char* name : names)
+        EXPECT_NE (findParameter (*plugin, name), nullptr) << name;
+
+    struct Text { const char* name; float value; const char* text; };
+    const Text texts[] = {
+        { "Bass Cut", 1.0f, "1000. Hz" }, { "Bass Cut", 0.1f, "15.8 Hz" }, { "Pre Delay", 0.9f, "262.6 ms" },
+        { "Low", 0.0f, "-16.0 dB" },      { "Low", 1.0f, "16.00 dB" },      { "Mix", 1.0f, "100.0 %" },
+        { "Decay", 1.0f, "100.0" },       { "Input A", 0.5f, "50.00" },
+    };
+
+    // LV2 carries no value-to-text conversion: LV2 hosts print numbers.
+    if (isLv2())
+        return;
+
+    for (const auto& t : texts)
+        if (auto* parameter = findParameter (*plugin, t.name))
+            EXPECT_EQ (parameter->getText (t.value, 1024), t.text) << t.name;
+
+    if (auto* mix = findParameter (*plugin, "Mix"))
+    {
+        EXPECT_FLOAT_EQ (mix->getDefaultValue(), 0.5f);
+        EXPECT_NEAR (mix->getValueForText ("25 %"), 0.25f, 1.0e-6f);
+    }
+}
+
+TEST_P (Hosted, ListsAndRecallsTheFactoryPrograms)
+{
+    const juce::StringArray expected { "Default", "Dense Bass", "Stoner Guitar", "Surf And Turf",
+                                       "Interstellar", "Practice Room", "Front Of House", "Isolated Space" };
+    ASSERT_EQ (plugin->getNumPrograms(), 8);
+
+    juce::StringArray names;
+    for (int i = 0; i < 8; ++i)
+        names.add (plugin->getProgramName (i));
+
+    // LV2 presets have no order of their own; VST3 keeps the program order.
+    if (isLv2())
+    {
+        auto shown = names;
+        shown.sort (false);
+        auto sorted = expected;
+        sorted.sort (false);
+        EXPECT_EQ (shown, sorted);
+    }
+    else
+    {
+        EXPECT_EQ (names, expected);
+    }
+
+    // The plug-in drops the first request before any block; a host that
+    // processes first is answered.
+    plugin->prepareToPlay (48000.0, 512);
+    runBlocks (*plugin);
+
+    plugin->setCurrentProgram (names.indexOf ("Surf And Turf"));
+    runBlocks (*plugin);
+
+    auto* spring = findParameter (*plugin, "Spring");
+    auto* mix = findParameter (*plugin, "Mix");
+    ASSERT_NE (spring, nullptr);
+    ASSERT_NE (mix, nullptr);
+    EXPECT_NEAR (spring->getValue(), 0.4f, 1.0e-6f) << "Spring C";
+    EXPECT_NEAR (mix->getValue(), 0.28651f, 1.0e-5f);
+    plugin->releaseResources();
+}
+
+TEST_P (Hosted, StateRoundTripThroughTheHost)
+{
+    auto* mix = findParameter (*plugin, "Mix");
+    auto* spring = findParameter (*plugin, "Spring");
+    ASSERT_NE (mix, nullptr);
+    ASSERT_NE (spring, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    runBlocks (*plugin);
+    mix->setValueNotifyingHost (0.3f);
+    spring->setValueNotifyingHost (0.8f);
+    runBlocks (*plugin);
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    juce::String error;
+    auto other = HostedPlugin::load (GetParam(), 48000.0, 512, error);
+    ASSERT_NE (other, nullptr) << error;
+    other->prepareToPlay (48000.0, 512);
+    runBlocks (*other);
+    other->setStateInformation (state.getData(), (int) state.getSize());
+    runBlocks (*other);
+
+    EXPECT_NEAR (findParameter (*other, "Mix")->getValue(), 0.3f, 1.0e-6f);
+    EXPECT_NEAR (findParameter (*other, "Spring")->getValue(), 0.8f, 1.0e-6f) << "Spring E";
+    other->releaseResources();
+    plugin->releaseResources();
+}
+
+TEST_P (Hosted, AcceptsOnlyTheSupportedLayoutsAndProcessesAudio)
+{
+    juce::AudioProcessor::BusesLayout stereo;
+    stereo.inputBuses.add (juce::AudioChannelSet::stereo());
+    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (stereo));
+
+    juce::AudioProcessor::BusesLayout stereoToMono;
+    stereoToMono.inputBuses.add (juce::AudioChannelSet::stereo());
+    stereoToMono.outputBuses.add (juce::AudioChannelSet::mono());
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (stereoToMono));
+
+    plugin->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int i = 0; i < 512; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.setSample (ch, i, 0.25f * std::sin (0.05f * (float) i));
+    juce::MidiBuffer midi;
+    plugin->processBlock (buffer, midi);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+    plugin->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, Hosted, testing::Values (Format::vst3, Format::lv2),
+                          [] (const auto& info) { return std::string (HostedPlugin::name (info.param)); });
+
+} // namespace

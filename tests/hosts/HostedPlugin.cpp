@@ -1,0 +1,53 @@
+#include "HostedPlugin.h"
+
+namespace zervb::test
+{
+
+namespace
+{
+    std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format, const juce::String& identifier,
+                                                            double sampleRate, int blockSize, juce::String& error)
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, identifier);
+
+        if (found.isEmpty())
+        {
+            error = "no plug-in found in " + identifier;
+            return nullptr;
+        }
+
+        return format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+    }
+}
+
+std::unique_ptr<juce::AudioPluginInstance> HostedPlugin::load (Format format, double sampleRate, int blockSize,
+                                                               juce::String& error)
+{
+    if (format == Format::vst3)
+    {
+        static juce::VST3PluginFormat vst3;
+        return instantiate (vst3, ZERVB_VST3_BUNDLE, sampleRate, blockSize, error);
+    }
+
+    // LV2 plug-ins are found by URI once their bundle's folder has been scanned.
+    static juce::LV2PluginFormat lv2;
+    static const bool scanned = [] {
+        lv2.searchPathsForPlugins (juce::FileSearchPath (juce::File (ZERVB_LV2_BUNDLE).getParentDirectory().getFullPathName()),
+                                   false, false);
+        return true;
+    }();
+    juce::ignoreUnused (scanned);
+    return instantiate (lv2, ZERVB_LV2_URI, sampleRate, blockSize, error);
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (1024) == name)
+            return parameter;
+
+    return nullptr;
+}
+
+} // namespace zervb::test

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace zervb::test
+{
+
+// The built plug-in, loaded from its bundle through JUCE's own hosting code
+// exactly as a JUCE-based host would load it.
+struct HostedPlugin
+{
+    enum class Format { vst3, lv2 };
+
+    static std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRate, int blockSize,
+                                                            juce::String& error);
+
+    static const char* name (Format format) { return format == Format::vst3 ? "VST3" : "LV2"; }
+};
+
+// The hosted instance's parameter with this name, or null.
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& name);
+
+} // namespace zervb::test

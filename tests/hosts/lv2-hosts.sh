@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Loads the built LV2 bundle in real LV2 hosts that are not ours: lilv's
+# lv2info, sord's validator, and jalv running under a JACK server with the
+# dummy driver.
+set -euo pipefail
+
+bundle="$1"
+uri="$2"
+
+work="$(mktemp -d)"
+jack_pid=""
+cleanup() {
+    if [ -n "$jack_pid" ]; then
+        kill "$jack_pid" 2>/dev/null || true
+        wait "$jack_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+# Only the freshly built bundle: never a copy installed in the user's folders.
+export HOME="$work"
+export LV2_PATH="$(dirname "$bundle")"
+
+echo "== lv2info finds the plug-in by its URI with its audio ports"
+lv2info "$uri" > "$work/info.txt" || fail "lv2info does not know $uri"
+grep -Eq "Name:[[:space:]]+ZE-RVB$" "$work/info.txt" || fail "lv2info shows no plug-in named ZE-RVB"
+ports() { # ports <direction>
+    awk -v dir="$1" '/^\tPort [0-9]+:/ { audio = 0; io = 0 }
+                     /lv2core#AudioPort/ { audio = 1 }
+                     $0 ~ "lv2core#" dir "Port" { io = 1 }
+                     /Symbol:/ { if (audio && io) n++ }
+                     END { print n + 0 }' "$work/info.txt"
+}
+[ "$(ports Input)" = 2 ] || fail "expected 2 audio inputs, lv2info shows $(ports Input)"
+[ "$(ports Output)" = 2 ] || fail "expected 2 audio outputs, lv2info shows $(ports Output)"
+grep -q "Isolated Space" "$work/info.txt" || fail "the factory programs are not listed as presets"
+
+echo "== every Turtle file parses"
+for ttl in "$bundle"/*.ttl; do
+    serdi -q -i turtle "$ttl" > /dev/null || fail "$ttl is not valid Turtle"
+done
+
+echo "== sord_validate against the LV2 schemas"
+# JUCE 7's Turtle writer produces a few statements the schemas do not
+# describe (its program-state key, enumeration flags on patch parameters, UI
+# extension data, doap terms on the plug-in); they are the framework's, hosts
+# accept them, and they are the only complaints allowed here.
+known='ze-rvb:Program|lv2core#portProperty \| http://lv2plug.in/ns/lv2core#enumeration|doap#maintainer|doap#release|ze-rvb:UI \| http://lv2plug.in/ns/lv2core#(extensionData|optionalFeature)'
+sord_validate $(find /usr/lib/lv2 -name '*.ttl' | sort) "$bundle"/*.ttl > "$work/validate.txt" 2>&1 || true
+awk '/^error/ { msg = $0; getline s; getline p; getline o; gsub(/^[ \t]+/, "", s); gsub(/^[ \t]+/, "", p); gsub(/^[ \t]+/, "", o); print msg " | " s " | " p " | " o }' \
+    "$work/validate.txt" > "$work/errors.txt"
+if grep -Ev "$known" "$work/errors.txt" > "$work/unexpected.txt"; then
+    cat "$work/unexpected.txt" >&2
+    fail "sord_validate reports problems beyond the framework's known ones"
+fi
+echo "$(wc -l < "$work/errors.txt") known framework statements, nothing else"
+
+echo "== jalv runs the plug-in under a dummy JACK server"
+export JACK_DEFAULT_SERVER="zervb-test-$$"
+jackd --no-realtime -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
+jack_pid=$!
+for _ in $(seq 50); do
+    jack_lsp > /dev/null 2>&1 && break
+    sleep 0.2
+done
+jack_lsp > /dev/null 2>&1 || { cat "$work/jackd.log" >&2; fail "the JACK server did not start"; }
+
+# jalv keeps running while its console input stays open; SIGINT ends it.
+sleep 6 | timeout --preserve-status -s INT 5 jalv -n zervb-test "$uri" > "$work/jalv.log" 2>&1 &
+jalv_pid=$!
+sleep 3
+jack_lsp > "$work/ports.txt" 2>&1 || true
+status=0
+wait "$jalv_pid" || status=$?
+cat "$work/jalv.log"
+[ "$status" = 0 ] || fail "jalv exited with status $status"
+grep -q "^zervb-test:" "$work/ports.txt" || fail "jalv's client had no JACK ports while running"
+grep -q "Block length" "$work/jalv.log" || fail "jalv did not activate the plug-in"
+echo "jalv loaded, ran and exited cleanly"
