@@ -1,10 +1,12 @@
 // The spring impulse responses as raw float32 files, included byte for byte.
 // The files are written at build time by the generator; the assembler finds
 // them through its include path. A byte count per array follows, so the tests
-// can check the files against the lengths the C++ side declares.
+// can check the files against the lengths the C++ side declares. The symbols
+// stay hidden, so a plug-in built from this library does not export them.
 
 .macro SPRINGIR k, family
     .global IR\k\()_\family
+    .hidden IR\k\()_\family
     .type IR\k\()_\family, @object
     .balign 16
 IR\k\()_\family:
@@ -31,6 +33,7 @@ IR\k\()_\family:
     // Bytes of each array, family 22050 first, k ascending.
     .balign 8
     .global zervbSpringIrBytes
+    .hidden zervbSpringIrBytes
     .type zervbSpringIrBytes, @object
 zervbSpringIrBytes:
     SPRINGIRS SPRINGIRBYTES

@@ -16,6 +16,7 @@ struct Measured
 {
     double echoMs, t60, edgeHz;
     std::vector<double> arrivalsMs;
+    std::vector<double> spacingsMs;
 };
 
 Measured measure (const BankArray& a)
@@ -28,6 +29,8 @@ Measured measure (const BankArray& a)
     Measured m { 1000.0 * echoPeriodSeconds (a.response, fC / 3.0), t60Seconds (a.response), bandEdgeHz (a.response), {} };
     for (double t : arrivalSeconds (a.response, frequencies, 0.02 * fC))
         m.arrivalsMs.push_back (1000.0 * t);
+    for (double t : echoSpacingSeconds (a.response, frequencies, 0.02 * fC, 0.6e-3 * m.echoMs, 3e-3 * m.echoMs))
+        m.spacingsMs.push_back (1000.0 * t);
     return m;
 }
 
@@ -53,17 +56,27 @@ TEST_P (SpringTank, MatchesItsTableEntryInBothFamiliesAlike)
         EXPECT_NEAR (m.t60, tank.t60, 0.1 * tank.t60) << a.name();
         EXPECT_GT (m.edgeHz, main.cutoffHz) << a.name();
         EXPECT_LT (m.edgeHz, 1.3 * main.cutoffHz) << a.name();
-        for (std::size_t i = 1; i < m.arrivalsMs.size(); ++i)
+        // Dispersion: below fC higher frequencies arrive later in the first
+        // echo and take longer for each round trip; near fC the drip lags
+        // well behind the low frequencies.
+        for (std::size_t i = 1; i < ARRIVALFRACTIONS.size(); ++i)
+        {
             EXPECT_GT (m.arrivalsMs[i], m.arrivalsMs[i - 1]) << a.name() << " at " << ARRIVALFRACTIONS[i] << " fC";
-        // Near fC the drip lags well behind the low frequencies.
+            EXPECT_GT (m.spacingsMs[i], m.spacingsMs[i - 1]) << a.name() << " at " << ARRIVALFRACTIONS[i] << " fC";
+        }
         EXPECT_GT (m.arrivalsMs.back() - m.arrivalsMs.front(), 5.0) << a.name();
+        EXPECT_GT (m.spacingsMs.back() - m.spacingsMs.front(), 10.0) << a.name();
+        EXPECT_NEAR (m.spacingsMs.front(), main.echoMs, 0.05 * main.echoMs) << a.name();
     }
     // The two families are one tank: the same figures in milliseconds.
     EXPECT_NEAR (byFamily[0].echoMs, byFamily[1].echoMs, 0.1);
     EXPECT_NEAR (byFamily[0].t60, byFamily[1].t60, 0.02 * tank.t60);
     EXPECT_NEAR (byFamily[0].edgeHz, byFamily[1].edgeHz, 0.02 * byFamily[0].edgeHz);
     for (std::size_t i = 0; i < ARRIVALFRACTIONS.size(); ++i)
+    {
         EXPECT_NEAR (byFamily[0].arrivalsMs[i], byFamily[1].arrivalsMs[i], 0.3) << ARRIVALFRACTIONS[i] << " fC";
+        EXPECT_NEAR (byFamily[0].spacingsMs[i], byFamily[1].spacingsMs[i], 0.3) << ARRIVALFRACTIONS[i] << " fC";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (AllTanks, SpringTank, testing::Range (0, 6),

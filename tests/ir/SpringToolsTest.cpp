@@ -158,3 +158,24 @@ TEST (SpringTools, StretchTwiceHalvesFrequencyAndAmplitude)
     for (std::size_t i = 1000; i < 5000; ++i)
         EXPECT_NEAR (y[i], 0.5 * std::sin (2.0 * PI * 500.0 * double (i) / rate), 0.02) << i;
 }
+
+TEST (SpringTools, EchoSpacingPerBand)
+{
+    // Tone-burst echoes: every 30 ms at 1 kHz, every 45 ms at 3 kHz.
+    const double rate = 44100.0;
+    std::vector<float> x (std::size_t (rate), 0.0f);
+    for (auto [hz, spacing] : { std::pair { 1000.0, 0.030 }, { 3000.0, 0.045 } })
+        for (int echo = 0; echo < 12; ++echo)
+        {
+            const double at = 0.02 + echo * spacing, gain = std::pow (0.8, echo);
+            for (std::size_t i = 0; i < x.size(); ++i)
+            {
+                const double t = double (i) / rate - at;
+                x[i] += float (gain * std::exp (-0.5 * t * t / (0.002 * 0.002)) * std::cos (2.0 * PI * hz * t));
+            }
+        }
+    const auto spacings = echoSpacingSeconds ({ x.data(), x.size(), rate }, { 1000.0, 3000.0 }, 100.0, 0.015, 0.1);
+    ASSERT_EQ (spacings.size(), 2u);
+    EXPECT_NEAR (spacings[0], 0.030, 0.0003);
+    EXPECT_NEAR (spacings[1], 0.045, 0.0003);
+}

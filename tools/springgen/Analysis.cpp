@@ -17,6 +17,32 @@ namespace
         const double d = left - 2.0 * centre + right;
         return d == 0.0 ? 0.0 : 0.5 * (left - right) / d;
     }
+
+    // Envelope of a narrow Gaussian band around each frequency, over the first second.
+    std::vector<std::vector<double>> bandEnvelopes (const Response& r, const std::vector<double>& frequencies, double bandwidthHz)
+    {
+        const std::size_t count = firstSecond (r);
+        const std::size_t size = nextPowerOfTwo (count);
+        const Spectrum s = spectrumOf (r.samples, count, size);
+        const Fft fft (size);
+        std::vector<std::vector<double>> envelopes;
+        for (double centre : frequencies)
+        {
+            // Positive frequencies only, so the band's inverse is its analytic signal.
+            Spectrum band (size, 0.0);
+            for (std::size_t k = 1; k < size / 2; ++k)
+            {
+                const double x = (double (k) * r.rate / double (size) - centre) / bandwidthHz;
+                band[k] = s[k] * std::exp (-0.5 * x * x);
+            }
+            fft.inverse (band);
+            std::vector<double> envelope (count);
+            for (std::size_t i = 0; i < count; ++i)
+                envelope[i] = std::abs (band[i]);
+            envelopes.push_back (std::move (envelope));
+        }
+        return envelopes;
+    }
 } // namespace
 
 double echoPeriodSeconds (const Response& r, double lowPassHz, double minSeconds, double maxSeconds)
@@ -102,30 +128,40 @@ double bandEdgeHz (const Response& r)
 
 std::vector<double> arrivalSeconds (const Response& r, const std::vector<double>& frequencies, double bandwidthHz)
 {
-    const std::size_t count = firstSecond (r);
-    const std::size_t size = nextPowerOfTwo (count);
-    const Spectrum s = spectrumOf (r.samples, count, size);
-    const Fft fft (size);
     std::vector<double> arrivals;
-    for (double centre : frequencies)
+    for (const auto& envelope : bandEnvelopes (r, frequencies, bandwidthHz))
     {
-        // Positive frequencies only, so the band's inverse is its analytic signal.
-        Spectrum band (size, 0.0);
-        for (std::size_t k = 1; k < size / 2; ++k)
-        {
-            const double x = (double (k) * r.rate / double (size) - centre) / bandwidthHz;
-            band[k] = s[k] * std::exp (-0.5 * x * x);
-        }
-        fft.inverse (band);
-        double top = 0.0;
-        for (const auto& v : band)
-            top = std::max (top, std::abs (v));
+        const double top = *std::max_element (envelope.begin(), envelope.end());
         std::size_t i = 0;
-        while (i < count && std::abs (band[i]) < 0.5 * top)
+        while (i < envelope.size() && envelope[i] < 0.5 * top)
             ++i;
         arrivals.push_back (double (i) / r.rate);
     }
     return arrivals;
+}
+
+std::vector<double> echoSpacingSeconds (const Response& r, const std::vector<double>& frequencies, double bandwidthHz,
+                                        double minSeconds, double maxSeconds)
+{
+    std::vector<double> spacings;
+    for (const auto& envelope : bandEnvelopes (r, frequencies, bandwidthHz))
+    {
+        const std::size_t size = nextPowerOfTwo (2 * envelope.size());
+        Spectrum s = spectrumOf (envelope.data(), envelope.size(), size);
+        s[0] = 0.0;   // without the mean, only the repetition remains
+        for (auto& v : s)
+            v = std::norm (v);
+        Fft (size).inverse (s);
+        const auto first = std::size_t (minSeconds * r.rate);
+        const auto last = std::min (std::size_t (maxSeconds * r.rate), envelope.size() - 2);
+        std::size_t best = first;
+        for (std::size_t lag = first; lag <= last; ++lag)
+            if (s[lag].real() > s[best].real())
+                best = lag;
+        const double offset = parabolicOffset (s[best - 1].real(), s[best].real(), s[best + 1].real());
+        spacings.push_back ((double (best) + offset) / r.rate);
+    }
+    return spacings;
 }
 
 double rms (const float* x, std::size_t from, std::size_t to)

@@ -31,6 +31,13 @@ double bandEdgeHz (const Response& r);
 // first reaches half its largest value.
 std::vector<double> arrivalSeconds (const Response& r, const std::vector<double>& frequencies, double bandwidthHz);
 
+// For each frequency: the spacing of successive echoes in a narrow band
+// around it (the round trip at that frequency), from the autocorrelation of
+// the band's envelope over the first second, searched between minSeconds and
+// maxSeconds.
+std::vector<double> echoSpacingSeconds (const Response& r, const std::vector<double>& frequencies, double bandwidthHz,
+                                        double minSeconds, double maxSeconds);
+
 // Root mean square over [from, to) samples.
 double rms (const float* x, std::size_t from, std::size_t to);
 double peakOf (const float* x, std::size_t count);

@@ -7,7 +7,8 @@
 // every size, size "2" made by a 2x stretch as in the engine): the echo period
 // by autocorrelation, T60 by Schroeder decay, the -20 dB upper band edge, the
 // wet-to-dry loudness through the chain, and the arrival time of the first
-// echo at fractions of fC (it must rise with frequency), and the level (dB
+// echo at fractions of fC and the spacing of the echoes there (both must
+// rise with frequency), and the level (dB
 // against the peak) of the last 10 ms and of the 10 ms before the end fade. With --png it writes
 // one spectrogram per tank at size "1" (22050 family) as spring-a.png ... .
 #include "Analysis.h"
@@ -39,6 +40,8 @@ void printRow (int springIndex, int family, int sizeIndex, const Response& r)
     for (double f : ARRIVALFRACTIONS)
         frequencies.push_back (f * fC);
     const auto arrivals = arrivalSeconds (r, frequencies, 0.02 * fC);
+    const double period = echoPeriodSeconds (r, fC / 3.0);
+    const auto spacings = echoSpacingSeconds (r, frequencies, 0.02 * fC, 0.6 * period, 3.0 * period);
 
     // Level of the last 10 ms and of the 10 ms before the end fade, against the peak.
     const auto tenMs = std::size_t (0.01 * r.rate);
@@ -49,9 +52,12 @@ void printRow (int springIndex, int family, int sizeIndex, const Response& r)
 
     std::printf ("%-9s %5d %4d/%d %8.1f %6.2f %7.0f %7.2f %7.2f %6.0f %6.0f  ", IR::SPRINGNAMES[springIndex], family,
                  IR::SIZERATIOS[sizeIndex].numerator, IR::SIZERATIOS[sizeIndex].denominator,
-                 1000.0 * echoPeriodSeconds (r, fC / 3.0), t60Seconds (r), bandEdgeHz (r),
+                 1000.0 * period, t60Seconds (r), bandEdgeHz (r),
                  wetToDryDb (r.samples, r.count, r.rate, springIndex), wetToDryUnweightedDb (r.samples, r.count, r.rate, springIndex), endDb, preFadeDb);
     for (double t : arrivals)
+        std::printf (" %5.1f", 1000.0 * t);
+    std::printf ("  ");
+    for (double t : spacings)
         std::printf (" %5.1f", 1000.0 * t);
     std::printf ("\n");
 }
@@ -99,6 +105,7 @@ int main (int argc, char** argv)
                  "echo ms", "T60 s", "edge Hz", "LK dB", "pink dB", "end", "fade");
     for (double f : ARRIVALFRACTIONS)
         std::printf (" %5.1f", f);
+    std::printf ("   echo spacing ms at the same");
     std::printf ("\n");
 
     for (int s = 0; s < 6; ++s)
