@@ -4,6 +4,7 @@
 #include "Biquad.h"
 #include "Random.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace VEN::SpringGen
@@ -64,6 +65,7 @@ namespace
         }
         return s;
     }
+
     // Frequency at which the loop delays are matched to the echo period.
     constexpr double REFERENCEHZ = 300.0;
 
@@ -78,7 +80,10 @@ namespace
     }
 } // namespace
 
-int stretchFor (double cutoffHz) { return (int) std::ceil (12500.0 / cutoffHz); }
+// Half the lowest model rate: the resampler's band limit must fit below it.
+constexpr double LOWESTMODELNYQUISTHZ = 12500.0;
+
+int stretchFor (double cutoffHz) { return (int) std::ceil (LOWESTMODELNYQUISTHZ / cutoffHz); }
 
 double modelRate (double cutoffHz) { return 2.0 * stretchFor (cutoffHz) * cutoffHz; }
 
