@@ -1,14 +1,17 @@
 // Forward plus inverse real transform, ours against FFTW 3 (double r2c/c2r,
-// measured plans) at the same lengths. The "ratio" counter of our runs is
-// our time over FFTW's, measured in the same process.
+// measured or patient plans) at the same lengths. The machine is shared, so
+// each benchmark iteration times a batch of each transform back to back and
+// the counters report the fastest batch of each: the ratio compares the two
+// under the same conditions.
 #include "audiofft/AudioFFT.h"
 #include "audiofft/OouraFFT.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <chrono>
-#include <map>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -26,80 +29,89 @@ std::vector<float> noise(size_t n)
     return v;
 }
 
-// Seconds per forward+inverse pair of FFTW, filled by its benchmark and read
-// by ours (ours is registered after it for each length).
-std::map<size_t, double>& fftwSeconds()
+class FftwPair
 {
-    static std::map<size_t, double> s;
-    return s;
-}
-
-void BM_FftwForwardInverse(benchmark::State& state)
-{
-    const size_t n = static_cast<size_t>(state.range(0));
-    double* in = fftw_alloc_real(n);
-    fftw_complex* spec = fftw_alloc_complex(n / 2 + 1);
-    const unsigned flags = n <= 16384 ? FFTW_PATIENT : FFTW_MEASURE;
-    fftw_plan forward = fftw_plan_dft_r2c_1d(static_cast<int>(n), in, spec, flags);
-    fftw_plan inverse = fftw_plan_dft_c2r_1d(static_cast<int>(n), spec, in, flags);
-    const auto x = noise(n);
-    for (size_t i = 0; i < n; ++i)
-        in[i] = x[i];
-
-    size_t iterations = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
+public:
+    explicit FftwPair(size_t n)
+        : in(fftw_alloc_real(n)), spec(fftw_alloc_complex(n / 2 + 1))
+    {
+        const unsigned flags = n <= 16384 ? FFTW_PATIENT : FFTW_MEASURE;
+        forward = fftw_plan_dft_r2c_1d(static_cast<int>(n), in, spec, flags);
+        inverse = fftw_plan_dft_c2r_1d(static_cast<int>(n), spec, in, flags);
+        const auto x = noise(n);
+        std::copy(x.begin(), x.end(), in);
+    }
+    ~FftwPair()
+    {
+        fftw_destroy_plan(forward);
+        fftw_destroy_plan(inverse);
+        fftw_free(in);
+        fftw_free(spec);
+    }
+    void run()
     {
         fftw_execute(forward);
         fftw_execute(inverse);
         benchmark::DoNotOptimize(in[0]);
-        ++iterations;
     }
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    fftwSeconds()[n] = elapsed / static_cast<double>(iterations);
 
-    fftw_destroy_plan(forward);
-    fftw_destroy_plan(inverse);
-    fftw_free(in);
-    fftw_free(spec);
-}
+private:
+    double* in;
+    fftw_complex* spec;
+    fftw_plan forward, inverse;
+};
 
-template <typename MakeFft>
-void runOurs(benchmark::State& state, MakeFft make)
+class OurPair
 {
-    const size_t n = static_cast<size_t>(state.range(0));
-    auto fft = make();
-    fft->init(n);
-    const auto x = noise(n);
-    std::vector<float> re(n / 2 + 1), im(n / 2 + 1), out(n);
-
-    size_t iterations = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
+public:
+    OurPair(size_t n, std::unique_ptr<audiofft::OouraFFT> f)
+        : fft(std::move(f)), x(noise(n)), re(n / 2 + 1), im(n / 2 + 1), out(n)
+    {
+        fft->init(n);
+    }
+    void run()
     {
         fft->fft(x.data(), re.data(), im.data());
         fft->ifft(out.data(), re.data(), im.data());
         benchmark::DoNotOptimize(out[0]);
-        ++iterations;
     }
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const auto it = fftwSeconds().find(n);
-    if (it != fftwSeconds().end())
-        state.counters["ratio"] = (elapsed / static_cast<double>(iterations)) / it->second;
+
+private:
+    std::unique_ptr<audiofft::OouraFFT> fft;
+    std::vector<float> x, re, im, out;
+};
+
+template <typename Pair>
+double timeBatch(Pair& pair, size_t batch)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < batch; ++i)
+        pair.run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(batch);
 }
 
-void BM_OursForwardInverse(benchmark::State& state)
+void BM_FftForwardInverse(benchmark::State& state)
 {
-    runOurs(state, [] { return std::make_unique<audiofft::OouraFFT>(); });
-}
+    const size_t n = static_cast<size_t>(state.range(0));
+    FftwPair fftw(n);
+    OurPair ours(n, std::make_unique<audiofft::OouraFFT>());
+    OurPair baseline(n, std::make_unique<audiofft::OouraFFT>(audiofft::detail::baselineFftKernels()));
+    const size_t batch = std::max<size_t>(1, (size_t{1} << 16) / n);
 
-void BM_OursBaselineForwardInverse(benchmark::State& state)
-{
-    runOurs(state, [] { return std::make_unique<audiofft::OouraFFT>(audiofft::detail::baselineFftKernels()); });
+    double bestFftw = std::numeric_limits<double>::max(), bestOurs = bestFftw, bestBaseline = bestFftw;
+    for (auto _ : state)
+    {
+        bestFftw = std::min(bestFftw, timeBatch(fftw, batch));
+        bestOurs = std::min(bestOurs, timeBatch(ours, batch));
+        bestBaseline = std::min(bestBaseline, timeBatch(baseline, batch));
+    }
+    state.counters["fftw_us"] = bestFftw * 1e6;
+    state.counters["ours_us"] = bestOurs * 1e6;
+    state.counters["ratio"] = bestOurs / bestFftw;
+    state.counters["sse2_us"] = bestBaseline * 1e6;
+    state.counters["sse2_ratio"] = bestBaseline / bestFftw;
 }
 
 } // namespace
 
-BENCHMARK(BM_FftwForwardInverse)->Arg(1024)->Arg(16384)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OursForwardInverse)->RangeMultiplier(2)->Range(256, 1 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OursBaselineForwardInverse)->Arg(1024)->Arg(16384)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FftForwardInverse)->Arg(1024)->Arg(16384)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
