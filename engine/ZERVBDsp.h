@@ -1,22 +1,63 @@
 #pragma once
 
 #include "BaseDsp.h"
+#include "CircularBuffer.h"
+#include "IrResampler.h"
+#include "ModeRouting.h"
+#include "ZERVBParameterId.h"
+
+#include "fftconvolver/TwoStageFFTConvolver.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <vector>
 
 namespace VEN
 {
 
-// PLACEHOLDER ENGINE: passes audio through unchanged. It stands in for the
-// spring-reverb engine only so that the plug-in frame can be built, hosted
-// and tested; it is not the reverb.
+// The spring reverb: a convolution with the selected spring's impulse
+// response between an input stage (averaging, input gain, bass cut) and a
+// per-sample wet chain (slot cross-fades, pre-delay, three-band tone, spring
+// and sample-rate gain), mixed with the dry signal, then output gain, the
+// mode-change duck and the power cross-fade. Responses are loaded into ten
+// rotating convolver slots so that a change rings out instead of cutting off.
 class ZERVBDsp : public BaseDsp
 {
 public:
     explicit ZERVBDsp (BaseProcessor& owner);
+    ~ZERVBDsp() override;
 
     // The longest tail the reverb can produce: the longest response the bank
     // can load (size "2" of the 44.1 kHz family, 2 x 262144 samples at
     // 44100 Hz), plus the longest pre-delay and the second path's 12 ms.
     static constexpr double maxTailSeconds = 2.0 * 262144.0 / 44100.0 + 0.5 + 0.012;
+
+    static constexpr int numSmoothed = 31;
+    static constexpr int numSlots = 10;
+    static constexpr int numConvolvers = 2 * numSlots;
+    static constexpr int numBankEntries = 42;
+    static constexpr int maxChannels = 2;
+
+    // Slots of the smoothed-value bank.
+    enum Smoothed
+    {
+        slotPower = 0,
+        slotInputA = 1,
+        slotInputB = 2,
+        slotOutputA = 3,
+        slotOutputB = 4,
+        slotDuck = 5,
+        slotPreDelay = 7,
+        slotDecay = 8,
+        slotMix = 12,
+        slotDry = 13,
+        slotLink = 14,
+        slotLow = 15,
+        slotMid = 20,
+        slotHigh = 25,
+        slotSpringGain = 30
+    };
 
     void prepareToPlay (double newSampleRate, int newBlockSize, int newNumInputs, int newNumOutputs) override;
     void releaseResources() override;
@@ -26,6 +67,100 @@ public:
     void processBypassedFloat (int numSamples, const float* const* inputs, float* const* outputs) override;
     void processBypassedDouble (int numSamples, const double* const* inputs, double* const* outputs) override;
     double getMeterValue (int index) override;
+
+    // Store mode records a spring, size or decay change and asks for a load
+    // once the control has rested; load mode (loadNow) builds and loads it.
+    void setSpring (float value, ZERVBParameterId id);
+    void setLevels (float value, ZERVBParameterId id);
+
+    //==============================================================================
+    // Engine state. Public so that tests can observe the engine exactly.
+    std::size_t smoothedCount = numSmoothed;
+    double smoothingCoefficient = 0.0;
+    std::array<double, numSmoothed> currentValues {};
+    std::array<double, numSmoothed> targetValues {};
+    DSP::CircularBuffer* preDelayBuffer = nullptr;
+    DSP::CircularBuffer* interpolatorBuffer = nullptr;
+    std::atomic<bool> powerOn { true };
+    double rightDelayOffset = 0.0;
+    std::array<std::vector<float>, numConvolvers> convolverOutputs;
+    std::array<std::vector<float>, numBankEntries> bank;
+    std::vector<float> shapedIr;
+    std::array<fftconvolver::TwoStageFFTConvolver, numConvolvers> convolvers;
+    std::vector<float> silentIr;
+    std::size_t headSize = 0;
+    std::size_t tailSize = 0;
+    std::array<std::vector<float>, maxChannels> gainedInput;
+    std::array<std::vector<float>, maxChannels> filteredInput;
+    std::array<std::vector<double>, maxChannels> dryInput;
+    int springIndex = 0;
+    int sizeIndex = 3;
+    int activeConvolvers[2] = { 0, 1 };
+    int slotCounter = -1;
+    bool loadNow = false;
+    int decimationFactor = 1;
+    int interpolationFactor = 1;
+    std::size_t maxIrLength = 0;
+    DSP::InterpolatorTaps interpolatorTaps {};
+    double decimatorTaps[DSP::resamplerMaxDecimatorTaps] {};
+    DSP::CircularBuffer* decimatorBuffer = nullptr;
+    DSP::CircularBuffer* bypassDelayBuffer = nullptr;
+    double bassCutCoefficients[5] {};
+    double bassCutState[8][2] {};
+    double duckFilterCoefficients[5] {};
+    double duckFilterState[8][2] {};
+    double toneState[3][8][2] {};
+    bool monoToStereo = false;
+    int duckCountdown = 0;
+    int tailsActive = 0;
+    int reloadCountdown = 0;
+    int tailRemaining[numSlots] {};
+    int irLength = 0;
+    ModeRouting routing = MODEROUTING[modeStereo];
+    bool initialising = true;
+    double meterFilterCoefficients[5] {};
+    double meterState[2][4] {};
+    std::atomic<double> meters[2] { { 0.0 }, { 0.0 } };
+    double rateGain = 1.0;
+    double fadeInPosition[2] {};
+    double fadeOutPosition[numConvolvers] {};
+
+    // The two temporary blocks of the ring-out pass, sized at preparation.
+    std::vector<float> ringOutA;
+    std::vector<float> ringOutB;
+
+private:
+    void setBassCut (float value);
+    void setTone (int firstSlot, float value);
+    double preDelaySamples (float value) const;
+
+    bool needsFullPreparation (double newSampleRate, int newBlockSize, int newNumInputs, int newNumOutputs) const;
+    void fillBank (int family);
+    void resampleBank();
+    void sizeBlockBuffers();
+    void initialiseConvolvers();
+    void applyDefaults();
+    void resetRunningState();
+
+    void loadSpring();
+    void reloadTrigger (int numSamples);
+
+    template <typename Sample>
+    void processPiece (int numSamples, const Sample* const* inputs, Sample* const* outputs);
+
+    template <typename Sample>
+    void process (int numSamples, const Sample* const* inputs, Sample* const* outputs);
+
+    void runInputStage (int numSamples);
+    void runConvolvers (int numSamples);
+
+    template <typename Sample>
+    void runWetAndOutput (int numSamples, Sample* const* outputs);
+
+    void updateMeters (double meter0, double meter1);
+
+    template <typename Sample>
+    void processBypassed (int numSamples, const Sample* const* inputs, Sample* const* outputs);
 };
 
 } // namespace VEN

@@ -1,0 +1,228 @@
+#include "ZERVBDsp.h"
+
+#include "LevelLaws.h"
+#include "SampleRateFamily.h"
+#include "SpringIrs.h"
+
+#include "ven_dsp/FilterDesign.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace VEN
+{
+
+namespace
+{
+    constexpr double pi = 3.14159265358979323846;
+
+    // RBJ low-pass with its numerator scaled by `numeratorGain`.
+    void lowPass (double* c, double sampleRate, double frequency, double twoQ, double numeratorGain)
+    {
+        const double f = std::min (frequency, 0.995 * sampleRate / 2.0);
+        const double w = 2.0 * pi * f / sampleRate;
+        const double alpha = std::sin (w) / twoQ;
+        const double a0 = 1.0 + alpha;
+        const double cosw = std::cos (w);
+        c[0] = numeratorGain * (1.0 - cosw) / 2.0 / a0;
+        c[1] = numeratorGain * (1.0 - cosw) / a0;
+        c[2] = -2.0 * cosw / a0;
+        c[3] = c[0];
+        c[4] = (1.0 - alpha) / a0;
+    }
+
+    std::size_t nextPowerOfTwo (int n)
+    {
+        std::size_t p = 1;
+        while ((int) p < n)
+            p <<= 1;
+        return p;
+    }
+}
+
+bool ZERVBDsp::needsFullPreparation (double newSampleRate, int newBlockSize, int newNumInputs, int newNumOutputs) const
+{
+    return initialising || newSampleRate != sampleRate || newBlockSize != blockSize || newNumInputs != numInputs
+        || newNumOutputs != numOutputs;
+}
+
+void ZERVBDsp::prepareToPlay (double newSampleRate, int newBlockSize, int newNumInputs, int newNumOutputs)
+{
+    // Hosts never pass a rate of zero or below; should one, work as at 48 kHz
+    // rather than divide by it.
+    if (! (newSampleRate > 0.0))
+        newSampleRate = 48000.0;
+
+    newBlockSize = std::max (newBlockSize, 0);
+
+    if (needsFullPreparation (newSampleRate, newBlockSize, newNumInputs, newNumOutputs))
+    {
+        sampleRate = newSampleRate;
+        blockSize = newBlockSize;
+        numInputs = newNumInputs;
+        numOutputs = newNumOutputs;
+
+        rightDelayOffset = 12.0 * sampleRate / 1000.0;
+        smoothingCoefficient = 1.0 - std::exp (-1.0 / (0.05 * sampleRate));
+        smoothedCount = numSmoothed;
+        monoToStereo = numInputs == 1 && numOutputs == 2;
+
+        preDelayBuffer = preDelayBuffer->realloc (std::min (std::max (numInputs, numOutputs), maxChannels), (int) sampleRate);
+
+        // The duck: a 20 Hz low-pass 40 dB down. The meters: 2 Hz ballistics.
+        lowPass (duckFilterCoefficients, sampleRate, 20.0, 1.42, 0.01);
+        lowPass (meterFilterCoefficients, sampleRate, 2.0, 0.9, 1.0);
+
+        const auto family = chooseSampleRateFamily (sampleRate);
+
+        if (family.resample)
+        {
+            interpolationFactor = family.interpolation;
+            decimationFactor = family.decimation;
+        }
+
+        fillBank (family.baseRate == 44100 ? 22050 : 24000);
+
+        if (family.resample)
+            resampleBank();
+
+        rateGain = sampleRateGain (sampleRate);
+        sizeBlockBuffers();
+        initialiseConvolvers();
+        applyDefaults();
+    }
+
+    resetRunningState();
+}
+
+void ZERVBDsp::fillBank (int family)
+{
+    for (auto& entry : bank)
+        entry.clear();
+
+    for (int spring = 0; spring < 6; ++spring)
+    {
+        for (int size = 0; size < 6; ++size)
+        {
+            const auto stored = IR::springIrOfSpring (spring, size, family);
+            bank[(size_t) (spring * 7 + size)].assign (stored.data, stored.data + stored.length);
+        }
+
+        // Size "2" is size "1" stretched to twice its length.
+        const auto& one = bank[(size_t) (spring * 7 + 3)];
+        fftconvolver::TwoStageFFTConvolver stretcher;
+        const float* stretched = stretcher.stretch (one.data(), one.size(), 2.0);
+        bank[(size_t) (spring * 7 + 6)].assign (stretched, stretched + 2 * one.size());
+    }
+}
+
+void ZERVBDsp::resampleBank()
+{
+    DSP::designInterpolatorTaps (interpolatorTaps, interpolationFactor);
+    DSP::designDecimatorTaps (decimatorTaps, decimationFactor);
+
+    for (auto& entry : bank)
+    {
+        std::vector<float> resampled;
+        DSP::resampleIr (entry, resampled, interpolationFactor, decimationFactor, interpolatorTaps, decimatorTaps,
+                         interpolatorBuffer, decimatorBuffer);
+        entry = std::move (resampled);
+    }
+}
+
+void ZERVBDsp::sizeBlockBuffers()
+{
+    const auto samples = (std::size_t) blockSize;
+
+    for (auto& output : convolverOutputs)
+        output.assign (samples, 0.0f);
+
+    for (int ch = 0; ch < maxChannels; ++ch)
+    {
+        gainedInput[(size_t) ch].assign (samples, 0.0f);
+        filteredInput[(size_t) ch].assign (samples, 0.0f);
+        dryInput[(size_t) ch].assign (samples, 0.0);
+    }
+
+    ringOutA.assign (samples, 0.0f);
+    ringOutB.assign (samples, 0.0f);
+}
+
+void ZERVBDsp::initialiseConvolvers()
+{
+    activeConvolvers[0] = 0;
+    activeConvolvers[1] = 1;
+    headSize = nextPowerOfTwo (std::max (blockSize, 1));
+    tailSize = std::max<std::size_t> (2 * headSize, 8192);
+    std::fill (std::begin (tailRemaining), std::end (tailRemaining), 0);
+    std::fill (std::begin (fadeOutPosition), std::end (fadeOutPosition), 1.0);
+    slotCounter = -1;
+    fadeInPosition[0] = fadeInPosition[1] = 1.0;
+    tailsActive = 0;
+    reloadCountdown = 0;
+    loadNow = false;
+
+    for (const auto& entry : bank)
+        maxIrLength = std::max (maxIrLength, entry.size());
+
+    silentIr.assign (maxIrLength, 0.0f);
+    shapedIr.assign (maxIrLength, 0.0f);
+
+    // Every convolver is sized for the longest response, so that later loads
+    // replace spectra in place without allocating.
+    for (auto& convolver : convolvers)
+        convolver.init (headSize, tailSize, shapedIr.data(), maxIrLength);
+
+    // Slot 0 starts with the defaults' response: Spring A, size "1", decay 1.
+    const auto& entry = bank[3];
+    std::copy (entry.begin(), entry.end(), shapedIr.begin());
+    irLength = (int) entry.size();
+    convolvers[0].update (shapedIr.data(), silentIr.data(), entry.size());
+    convolvers[1].update (shapedIr.data(), silentIr.data(), entry.size());
+}
+
+void ZERVBDsp::applyDefaults()
+{
+    initialising = true;
+
+    powerOn.store (true, std::memory_order_relaxed);
+    targetValues.fill (0.0);
+    targetValues[slotPower] = 1.0;
+    targetValues[slotInputA] = targetValues[slotInputB] = 1.618653104714325;
+    targetValues[slotOutputA] = targetValues[slotOutputB] = 0.6182352798230905;
+    targetValues[slotDuck] = 1.0;
+
+    routing = MODEROUTING[modeStereo];
+    duckCountdown = (int) sampleRate;
+
+    sizeIndex = 3;
+    setSpring (0.0f, paramSpring);
+    setBassCut (0.1f);
+    targetValues[slotPreDelay] = 0.0;
+    setTone (slotLow, 0.5f);
+    setTone (slotMid, 0.5f);
+    setTone (slotHigh, 0.5f);
+    targetValues[slotLink] = 1.0;
+    targetValues[slotMix] = 0.5;
+    targetValues[slotDry] = 1.0;
+    setSpring (1.0f, paramDecay);
+
+    initialising = false;
+}
+
+void ZERVBDsp::resetRunningState()
+{
+    currentValues = targetValues;
+
+    for (auto* buffer : { preDelayBuffer, interpolatorBuffer, decimatorBuffer })
+        buffer->clear();
+
+    std::fill (&bassCutState[0][0], &bassCutState[0][0] + 16, 0.0);
+    std::fill (&duckFilterState[0][0], &duckFilterState[0][0] + 16, 0.0);
+    std::fill (&toneState[0][0][0], &toneState[0][0][0] + 48, 0.0);
+    std::fill (&meterState[0][0], &meterState[0][0] + 8, 0.0);
+    meters[0].store (0.0, std::memory_order_relaxed);
+    meters[1].store (0.0, std::memory_order_relaxed);
+}
+
+} // namespace VEN

@@ -1,0 +1,157 @@
+#include "IrResampler.h"
+
+#include <cmath>
+
+namespace VEN::DSP
+{
+
+namespace
+{
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double sidelobeRatio = 3981.0717055349733; // 72 dB
+
+    double chebyshev (int order, double y)
+    {
+        return std::abs (y) <= 1.0 ? std::cos (order * std::acos (y)) : std::cosh (order * std::acosh (y));
+    }
+
+    double sinc (double x)
+    {
+        return std::abs (x) <= 2.220446049250313e-16 ? 1.0 : std::sin (x) / x;
+    }
+
+    // Radians per sample of the higher rate.
+    double cutoff (int factor)
+    {
+        return factor == 1 ? pi : 2.9845130209103035 / factor;
+    }
+}
+
+std::vector<double> dolphChebyshevWindow (int order)
+{
+    const int n = order;
+    const double beta = std::cosh (std::acosh (sidelobeRatio) / n);
+    const int halfOrder = n / 2;
+
+    std::vector<double> t ((size_t) halfOrder + 1, 0.0);
+    double sum = 0.0;
+
+    for (int k = 1; k <= halfOrder; ++k)
+    {
+        t[(size_t) k] = chebyshev (n, beta * std::cos (k * pi / (n + 1)));
+        sum += t[(size_t) k];
+    }
+
+    const double scale = 2.0 / sidelobeRatio;
+    const double norm = 1.0 + scale * sum;
+    std::vector<double> window ((size_t) n + 1);
+
+    for (int m = 0; m <= n; ++m)
+    {
+        double s = 0.0;
+        for (int k = 1; k <= halfOrder; ++k)
+            s += t[(size_t) k] * std::cos (2.0 * pi * k * (m - n / 2.0) / (n + 1));
+
+        window[(size_t) m] = (1.0 + scale * s) / norm;
+    }
+
+    return window;
+}
+
+void designInterpolatorTaps (InterpolatorTaps& taps, int interpolation)
+{
+    const int order = 32 * interpolation;
+    const double wc = cutoff (interpolation);
+    const auto window = dolphChebyshevWindow (order);
+
+    for (int i = 0; i < interpolation; ++i)
+    {
+        for (int j = 0; j < resamplerTapsPerPhase; ++j)
+        {
+            const int m = j * interpolation + i;
+            taps[i][j] = m <= order ? sinc (wc * (m - order / 2.0)) * (interpolation * wc / pi) * window[(size_t) m] : 0.0;
+        }
+    }
+}
+
+void designDecimatorTaps (double* taps, int decimation)
+{
+    const int order = 32 * decimation;
+    const double wc = cutoff (decimation);
+    const auto window = dolphChebyshevWindow (order);
+
+    for (int m = 0; m <= order; ++m)
+        taps[m] = sinc (wc * (m - order / 2.0)) * (wc / pi) * window[(size_t) m];
+}
+
+void resampleIr (const std::vector<float>& input, std::vector<float>& output, int interpolation, int decimation,
+                 const InterpolatorTaps& interpolatorTaps, const double* decimatorTaps,
+                 CircularBuffer*& interpolatorBuffer, CircularBuffer*& decimatorBuffer)
+{
+    const int decimatorOrder = 32 * decimation;
+    interpolatorBuffer = interpolatorBuffer->realloc (1, resamplerTapsPerPhase);
+    decimatorBuffer = decimatorBuffer->realloc (1, decimatorOrder + 1);
+
+    std::vector<float> interpolated;
+
+    if (interpolation < 2)
+    {
+        interpolated = input;
+    }
+    else
+    {
+        interpolated.reserve (input.size() * (size_t) interpolation);
+        auto& history = *interpolatorBuffer;
+
+        for (const float x : input)
+        {
+            history.write (0, x);
+            // The newest sample and the 32 before it, oldest first.
+            const double* newest = history.data[0].data() + history.writePositions[0] + history.length;
+
+            for (int i = 0; i < interpolation; ++i)
+            {
+                double sum = 0.0;
+                for (int j = 0; j < resamplerTapsPerPhase; ++j)
+                    sum += interpolatorTaps[i][j] * newest[-j];
+
+                interpolated.push_back ((float) sum);
+            }
+
+            history.advance (0);
+        }
+    }
+
+    if (decimation < 2)
+    {
+        output = std::move (interpolated);
+        return;
+    }
+
+    const size_t groups = interpolated.size() / (size_t) decimation;
+    std::vector<float> result;
+    result.reserve (groups);
+    auto& history = *decimatorBuffer;
+
+    for (size_t g = 0; g < groups; ++g)
+    {
+        for (int k = 0; k < decimation; ++k)
+        {
+            history.write (0, interpolated[g * (size_t) decimation + (size_t) k]);
+            if (k + 1 < decimation)
+                history.advance (0);
+        }
+
+        const double* newest = history.data[0].data() + history.writePositions[0] + history.length;
+        double sum = 0.0;
+        for (int m = 0; m <= decimatorOrder; ++m)
+            sum += decimatorTaps[m] * newest[-m];
+
+        result.push_back ((float) sum);
+        history.advance (0);
+    }
+
+    output = std::move (result);
+}
+
+} // namespace VEN::DSP

@@ -1,0 +1,325 @@
+#include "ZERVBDsp.h"
+
+#include "DenormalGuard.h"
+#include "LevelLaws.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace VEN
+{
+
+namespace
+{
+    // The convolver outputs' scale, applied in single precision.
+    constexpr float convolverScale = 0.014f;
+
+    // Transposed direct form II; c = b0, b1, a1, b2, a2; s = s1, s2.
+    inline double biquad (const double* c, double* s, double x)
+    {
+        const double y = c[0] * x + s[0];
+        s[0] = c[1] * x - c[2] * y + s[1];
+        s[1] = c[3] * x - c[4] * y;
+        return y;
+    }
+
+    inline double fadeInGain (double position, double sampleRate)
+    {
+        return std::min (std::max (position / sampleRate, 0.0), 1.0);
+    }
+
+    inline double fadeOutGain (double position, double sampleRate)
+    {
+        const double x = position / sampleRate;
+        return x > 1.0 ? 0.0 : 1.0 - std::max (x, 0.0);
+    }
+}
+
+//==============================================================================
+void ZERVBDsp::processFloat (int numSamples, const float* const* inputs, float* const* outputs)
+{
+    process (numSamples, inputs, outputs);
+}
+
+void ZERVBDsp::processDouble (int numSamples, const double* const* inputs, double* const* outputs)
+{
+    process (numSamples, inputs, outputs);
+}
+
+template <typename Sample>
+void ZERVBDsp::process (int numSamples, const Sample* const* inputs, Sample* const* outputs)
+{
+    DSP::DenormalGuard noDenormals;
+
+    if (numSamples <= 0)
+    {
+        initialising = false;
+        return;
+    }
+
+    // A prepared size of 0 leaves nothing to process into: pass the audio.
+    if (blockSize <= 0)
+    {
+        processBypassed (numSamples, inputs, outputs);
+        return;
+    }
+
+    // Hosts must not send more than the prepared size; should one, work in
+    // prepared-size pieces rather than write past the per-block buffers.
+    const Sample* pieceInputs[maxChannels] {};
+    Sample* pieceOutputs[maxChannels] {};
+    const int ins = std::min (numInputs, maxChannels);
+    const int outs = std::min (numOutputs, maxChannels);
+
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = std::min (blockSize, numSamples - done);
+
+        for (int ch = 0; ch < ins; ++ch)
+            pieceInputs[ch] = inputs[ch] + done;
+        for (int ch = 0; ch < outs; ++ch)
+            pieceOutputs[ch] = outputs[ch] + done;
+
+        processPiece (n, pieceInputs, pieceOutputs);
+        done += n;
+    }
+}
+
+template <typename Sample>
+void ZERVBDsp::processPiece (int numSamples, const Sample* const* inputs, Sample* const* outputs)
+{
+    initialising = false;
+
+    // The whole input is read (into dryInput) before any output is written,
+    // so in-place processing is safe.
+    const int numRead = std::min (numInputs + (monoToStereo ? 1 : 0), maxChannels);
+
+    for (int k = 0; k < numRead; ++k)
+    {
+        const Sample* in = inputs[monoToStereo ? 0 : k];
+        auto& dry = dryInput[(size_t) k];
+
+        for (int i = 0; i < numSamples; ++i)
+            dry[(size_t) i] = (double) in[i];
+    }
+
+    for (int k = numRead; k < maxChannels; ++k)
+        std::fill (dryInput[(size_t) k].begin(), dryInput[(size_t) k].begin() + numSamples, 0.0);
+
+    runInputStage (numSamples);
+    runConvolvers (numSamples);
+    runWetAndOutput (numSamples, outputs);
+    reloadTrigger (numSamples);
+}
+
+void ZERVBDsp::runInputStage (int numSamples)
+{
+    const int numStage = std::min (routing.numStageChannels, numOutputs);
+    const int numAveraged = std::min (routing.numAveraged, numOutputs);
+    const double averaging = 1.0 / std::max (numAveraged, 1);
+
+    for (int j = 0; j < numStage; ++j)
+    {
+        // The input gains as they stand at the start of the block.
+        const double gain = j == 0 ? currentValues[slotInputA] : currentValues[slotInputB];
+        auto& gained = gainedInput[(size_t) j];
+        auto& filtered = filteredInput[(size_t) j];
+        double* state = bassCutState[j];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double sum = 0.0;
+            for (int k = j; k < j + numAveraged; ++k)
+                sum += (k < maxChannels ? dryInput[(size_t) k][(size_t) i] : 0.0) * averaging;
+
+            const float v = (float) (sum * gain);
+            gained[(size_t) i] = v;
+            filtered[(size_t) i] = (float) biquad (bassCutCoefficients, state, v);
+        }
+    }
+}
+
+void ZERVBDsp::runConvolvers (int numSamples)
+{
+    const int numPaths = std::min (routing.numPaths, numOutputs);
+    const int stageOf[2] = { 0, routing.stageOfPath1 };
+    const auto n = (std::size_t) numSamples;
+
+    // Slots that still ring out get their input faded out; the active slot,
+    // when it rings at the same time, is run by the main pass.
+    if (tailsActive > 0)
+    {
+        tailsActive = 0;
+
+        for (int s = 0; s < numSlots; ++s)
+        {
+            if (tailRemaining[s] <= 0)
+                continue;
+
+            tailsActive += tailRemaining[s];
+            tailRemaining[s] -= numSamples;
+
+            const auto& inA = filteredInput[(size_t) stageOf[0]];
+            const auto& inB = filteredInput[(size_t) stageOf[1]];
+            double& positionA = fadeOutPosition[2 * s];
+            double& positionB = fadeOutPosition[2 * s + 1];
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                ringOutA[(size_t) i] = (float) (inA[(size_t) i] * fadeOutGain (positionA, sampleRate));
+                positionA += 1.0;
+                ringOutB[(size_t) i] = (float) (inB[(size_t) i] * fadeOutGain (positionB, sampleRate));
+                positionB += 1.0;
+            }
+
+            if (2 * s != activeConvolvers[0])
+            {
+                convolvers[(size_t) (2 * s)].process (ringOutA.data(), convolverOutputs[(size_t) (2 * s)].data(), n);
+                convolvers[(size_t) (2 * s + 1)].process (ringOutB.data(), convolverOutputs[(size_t) (2 * s + 1)].data(), n);
+            }
+            else if (numPaths <= 1)
+            {
+                const int second = activeConvolvers[1];
+                convolvers[(size_t) second].process (ringOutB.data(), convolverOutputs[(size_t) second].data(), n);
+            }
+        }
+    }
+
+    for (int p = 0; p < numPaths; ++p)
+    {
+        const int c = activeConvolvers[p];
+        convolvers[(size_t) c].process (filteredInput[(size_t) stageOf[p]].data(), convolverOutputs[(size_t) c].data(), n);
+    }
+}
+
+template <typename Sample>
+void ZERVBDsp::runWetAndOutput (int numSamples, Sample* const* outputs)
+{
+    const int numPaths = std::min (routing.numPaths, numOutputs);
+    const int pathOf[2] = { 0, routing.pathOfOutput1 };
+    double* cur = currentValues.data();
+    const double* target = targetValues.data();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double meterInput[2] = { 0.0, 0.0 };
+
+        for (int k = 0; k < numSmoothed; ++k)
+            cur[k] += (target[k] - cur[k]) * smoothingCoefficient;
+
+        double wet[2] = { 0.0, 0.0 };
+
+        for (int p = 0; p < numPaths; ++p)
+        {
+            double w = 0.0;
+
+            if (tailsActive > 0)
+            {
+                for (int s = 0; s < numSlots; ++s)
+                {
+                    const int c = 2 * s + p;
+                    double term = (double) (convolverOutputs[(size_t) c][(size_t) i] * convolverScale);
+
+                    if (c == activeConvolvers[p])
+                    {
+                        term *= fadeInGain (fadeInPosition[p], sampleRate);
+                        fadeInPosition[p] += 1.0;
+                    }
+
+                    w += term;
+                }
+            }
+            else
+            {
+                w = (double) (convolverOutputs[(size_t) activeConvolvers[p]][(size_t) i] * convolverScale);
+            }
+
+            const double delay = cur[slotPreDelay] + (p >= 1 ? rightDelayOffset : 0.0);
+            preDelayBuffer->write (p, w);
+            const int whole = (int) delay;
+            const double fraction = delay - whole;
+            const double a = preDelayBuffer->readBack (p, whole);
+            const double b = preDelayBuffer->readBack (p, whole + 1);
+            preDelayBuffer->advance (p);
+            w = a + (b - a) * fraction;
+
+            w = biquad (cur + slotLow, toneState[0][p], w);
+            w = biquad (cur + slotMid, toneState[1][p], w);
+            w = biquad (cur + slotHigh, toneState[2][p], w);
+
+            wet[p] = w * rateGain * cur[slotSpringGain];
+        }
+
+        for (int ch = 0; ch < std::min (numOutputs, maxChannels); ++ch)
+        {
+            const double raw = dryInput[(size_t) ch][(size_t) i];
+            const double dry = raw * cur[ch == 0 ? slotInputA : slotInputB] * cur[slotDry];
+            double x = (wet[pathOf[ch]] - dry) * cur[slotMix] + dry;
+            x *= cur[ch == 0 ? slotOutputA : slotOutputB];
+
+            const double y = biquad (duckFilterCoefficients, duckFilterState[ch], x);
+
+            if (cur[slotDuck] > 0.0)
+            {
+                // Only reaching 1 matters, so the count stops there rather
+                // than running on (and wrapping) while the duck glides out.
+                const int q = duckCountdown;
+                if (duckCountdown > 0)
+                    --duckCountdown;
+                if (q <= 1)
+                    targetValues[slotDuck] = 0.0;
+            }
+
+            const double z = (y - x) * cur[slotDuck] + x;
+            meterInput[ch] = z * meterScale;
+            outputs[ch][i] = (Sample) ((z - raw) * cur[slotPower] + raw);
+        }
+
+        updateMeters (std::abs (meterInput[0]), std::abs (meterInput[pathOf[1]]));
+    }
+}
+
+//==============================================================================
+void ZERVBDsp::processBypassedFloat (int numSamples, const float* const* inputs, float* const* outputs)
+{
+    processBypassed (numSamples, inputs, outputs);
+}
+
+void ZERVBDsp::processBypassedDouble (int numSamples, const double* const* inputs, double* const* outputs)
+{
+    processBypassed (numSamples, inputs, outputs);
+}
+
+// A plain delay by the bypass line's length; the line is never sized (the
+// engine has no latency), which makes this a copy.
+template <typename Sample>
+void ZERVBDsp::processBypassed (int numSamples, const Sample* const* inputs, Sample* const* outputs)
+{
+    auto& line = *bypassDelayBuffer;
+    const int outs = std::min (numOutputs, maxChannels);
+
+    for (int ch = 0; ch < outs; ++ch)
+    {
+        const Sample* in = inputs[std::min (ch, std::max (numInputs, 1) - 1)];
+
+        if (line.length == 0 || ch >= line.numChannels)
+        {
+            if (in != outputs[ch])
+                std::copy (in, in + numSamples, outputs[ch]);
+            continue;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double delayed = line.oldest (ch);
+            line.write (ch, (double) in[i]);
+            line.advance (ch);
+            outputs[ch][i] = (Sample) delayed;
+        }
+    }
+}
+
+template void ZERVBDsp::process (int, const float* const*, float* const*);
+template void ZERVBDsp::process (int, const double* const*, double* const*);
+
+} // namespace VEN
