@@ -45,7 +45,6 @@ public:
     bool hasFirstTailStage() const { return hasFirstTail; }
     bool hasTailStage() const { return hasTail; }
 
-protected:
     // Hooks for running the second tail stage elsewhere: process waits before
     // it touches tailOutput or backgroundInput, and starts after refilling
     // backgroundInput. The defaults run it at once on the calling thread.
