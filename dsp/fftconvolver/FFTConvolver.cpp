@@ -23,6 +23,9 @@ void FFTConvolver::reset()
     spectrumSize = 0;
     currentSlot = 0;
     inputFill = 0;
+    blockSegments = 0;
+    blockSlot = 0;
+    work = {};
     workBuffer.clear();
     tailSum.clear();
     blockSpectrum.clear();
@@ -33,8 +36,10 @@ void FFTConvolver::reset()
 
 // The ceiling is taken in single precision on purpose: it is exact below
 // 2^24 samples, and keeps the segment count identical wherever it is formed.
-size_t FFTConvolver::segmentsFor(size_t irLen) const
+size_t FFTConvolver::segmentsNeeded(size_t irLen) const
 {
+    if (blockSize == 0)
+        return 0;
     return static_cast<size_t>(std::ceil(static_cast<float>(irLen) / static_cast<float>(blockSize)));
 }
 
@@ -45,6 +50,7 @@ void FFTConvolver::transformSegment(const float* ir, size_t irLen, size_t segmen
     workBuffer.setZero();
     std::memcpy(workBuffer.get(), ir + start, n * sizeof(float));
     realFft.fft(workBuffer.get(), spectrum.re.get(), spectrum.im.get());
+    ++work.transforms;
 }
 
 bool FFTConvolver::init(size_t newBlockSize, const float* ir, size_t irLen)
@@ -60,7 +66,7 @@ bool FFTConvolver::init(size_t newBlockSize, const float* ir, size_t irLen)
         b *= 2;
     blockSize = b;
     segmentSize = 2 * b;
-    segmentCount = segmentsFor(irLen);
+    segmentCount = segmentsNeeded(irLen);
     spectrumSize = audiofft::AudioFFT::ComplexSize(segmentSize);
     realFft.init(segmentSize);
     workBuffer.resize(segmentSize);
@@ -84,13 +90,64 @@ bool FFTConvolver::init(size_t newBlockSize, const float* ir, size_t irLen)
 
 bool FFTConvolver::update(const float* ir, size_t irLen)
 {
+    return updateSegments(ir, irLen, 0, irSpectra.size());
+}
+
+bool FFTConvolver::updateSegments(const float* ir, size_t irLen, size_t first, size_t count)
+{
     if (irSpectra.empty())
         return false;
-    const size_t needed = segmentsFor(irLen);
-    segmentCount = std::min(needed, irSpectra.size());
-    for (size_t i = 0; i < segmentCount; ++i)
+    const size_t needed = segmentsNeeded(irLen);
+    const size_t usable = std::min(needed, irSpectra.size());
+    if (first == 0)
+        segmentCount = usable;
+    const size_t end = std::min(usable, first + std::min(count, usable));
+    for (size_t i = first; i < end; ++i)
         transformSegment(ir, irLen, i, *irSpectra[i]);
     return needed <= irSpectra.size();
+}
+
+void FFTConvolver::forwardCurrentBlock()
+{
+    std::memcpy(workBuffer.get(), inputBlock.get(), blockSize * sizeof(float));
+    std::memset(workBuffer.get() + blockSize, 0, blockSize * sizeof(float));
+    SplitComplex& current = *inputSpectra[currentSlot];
+    realFft.fft(workBuffer.get(), current.re.get(), current.im.get());
+    ++work.transforms;
+}
+
+// Segment 0 completes a bin: blockSpectrum = tailSum + current input times
+// segment 0. Other segments add their product with the matching past input
+// to tailSum. Argument order matches process exactly, so both paths round
+// identically.
+void FFTConvolver::accumulateSegmentBins(size_t segment, size_t firstBin, size_t endBin, size_t slot, size_t count)
+{
+    const size_t n = endBin - firstBin;
+    if (segment == 0)
+    {
+        const SplitComplex& current = *inputSpectra[slot];
+        const SplitComplex& ir = *irSpectra[0];
+        std::memcpy(blockSpectrum.re.get() + firstBin, tailSum.re.get() + firstBin, n * sizeof(float));
+        std::memcpy(blockSpectrum.im.get() + firstBin, tailSum.im.get() + firstBin, n * sizeof(float));
+        ComplexMultiplyAccumulate(blockSpectrum.re.get() + firstBin, blockSpectrum.im.get() + firstBin,
+                                  current.re.get() + firstBin, current.im.get() + firstBin, ir.re.get() + firstBin,
+                                  ir.im.get() + firstBin, n);
+    }
+    else
+    {
+        const SplitComplex& ir = *irSpectra[segment];
+        const SplitComplex& past = *inputSpectra[(slot + segment) % count];
+        ComplexMultiplyAccumulate(tailSum.re.get() + firstBin, tailSum.im.get() + firstBin, ir.re.get() + firstBin,
+                                  ir.im.get() + firstBin, past.re.get() + firstBin, past.im.get() + firstBin, n);
+    }
+    work.macBins += n;
+}
+
+void FFTConvolver::finishCurrentBlock(float* output, size_t pos, size_t n)
+{
+    realFft.ifft(workBuffer.get(), blockSpectrum.re.get(), blockSpectrum.im.get());
+    ++work.transforms;
+    Sum(output, workBuffer.get() + pos, overlap.get() + pos, n);
 }
 
 void FFTConvolver::process(const float* input, float* output, size_t len)
@@ -108,24 +165,17 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
         const size_t n = std::min(len - processed, blockSize - pos);
 
         std::memcpy(inputBlock.get() + pos, input + processed, n * sizeof(float));
-        std::memcpy(workBuffer.get(), inputBlock.get(), blockSize * sizeof(float));
-        std::memset(workBuffer.get() + blockSize, 0, blockSize * sizeof(float));
-        SplitComplex& current = *inputSpectra[currentSlot];
-        realFft.fft(workBuffer.get(), current.re.get(), current.im.get());
+        forwardCurrentBlock();
 
         // The older segments' products change only once per block.
         if (pos == 0)
         {
             tailSum.setZero();
             for (size_t i = 1; i < segmentCount; ++i)
-                ComplexMultiplyAccumulate(tailSum, *irSpectra[i], *inputSpectra[(currentSlot + i) % segmentCount]);
+                accumulateSegmentBins(i, 0, spectrumSize, currentSlot, segmentCount);
         }
-
-        blockSpectrum.copyFrom(tailSum);
-        ComplexMultiplyAccumulate(blockSpectrum, current, *irSpectra[0]);
-        realFft.ifft(workBuffer.get(), blockSpectrum.re.get(), blockSpectrum.im.get());
-
-        Sum(output + processed, workBuffer.get() + pos, overlap.get() + pos, n);
+        accumulateSegmentBins(0, 0, spectrumSize, currentSlot, segmentCount);
+        finishCurrentBlock(output + processed, pos, n);
 
         inputFill += n;
         if (inputFill == blockSize)
@@ -137,6 +187,47 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
         }
         processed += n;
     }
+}
+
+void FFTConvolver::beginBlock(const float* input)
+{
+    blockSegments = segmentCount;
+    blockSlot = currentSlot;
+    if (segmentCount == 0)
+        return;
+    std::memcpy(inputBlock.get(), input, blockSize * sizeof(float));
+    forwardCurrentBlock();
+    inputBlock.setZero();
+    tailSum.setZero();
+}
+
+// Units run segment by segment in process's order: segments 1 .. count-1
+// into tailSum, then segment 0, each over all bins.
+void FFTConvolver::accumulateBlock(size_t begin, size_t end)
+{
+    end = std::min(end, blockUnits());
+    while (begin < end)
+    {
+        const size_t position = begin / spectrumSize;
+        const size_t firstBin = begin % spectrumSize;
+        const size_t endBin = std::min(spectrumSize, firstBin + (end - begin));
+        const size_t segment = position + 1 < blockSegments ? position + 1 : 0;
+        accumulateSegmentBins(segment, firstBin, endBin, blockSlot, blockSegments);
+        begin += endBin - firstBin;
+    }
+}
+
+void FFTConvolver::finishBlock(float* output)
+{
+    if (blockSegments == 0)
+    {
+        std::fill(output, output + blockSize, 0.0f);
+        return;
+    }
+    finishCurrentBlock(output, 0, blockSize);
+    std::memcpy(overlap.get(), workBuffer.get() + blockSize, blockSize * sizeof(float));
+    currentSlot = (currentSlot > 0 ? currentSlot : segmentCount) - 1;
+    blockSegments = 0;
 }
 
 } // namespace fftconvolver

@@ -8,6 +8,7 @@
 #include "fftconvolver/SplitComplex.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,17 +32,50 @@ public:
     // to them and reported as false, as is a call on an empty convolver.
     bool update(const float* ir, size_t irLen);
 
+    // Step-wise update: transforms segments [first, first + count) of the new
+    // response (clipped to the segments it needs). The call with first == 0
+    // sets the new segment count; until all segments are transformed the
+    // convolver runs on a mix of old and new segments. Same fit rule and
+    // result as update.
+    bool updateSegments(const float* ir, size_t irLen, size_t first, size_t count);
+    size_t segmentsNeeded(size_t irLen) const;
+
     // input and output may be the same array.
     void process(const float* input, float* output, size_t len);
 
     void reset();
 
+    // One whole block in three phases, so its cost can be spread over time:
+    // beginBlock transforms the block's B input samples, accumulateBlock runs
+    // the multiply-accumulate units [begin, end) of the blockUnits() units
+    // (segment by segment, each over all bins, in the same order and with the
+    // same arithmetic as process), finishBlock writes the B output samples.
+    // Only between blocks (no partial block buffered by process). The
+    // segment count and ring position are fixed at beginBlock.
+    void beginBlock(const float* input);
+    size_t blockUnits() const { return blockSegments * spectrumSize; }
+    void accumulateBlock(size_t begin, size_t end);
+    void finishBlock(float* output);
+
+    // Work done since init: multiply-accumulated bins and transforms run.
+    struct WorkCounters
+    {
+        uint64_t macBins = 0;
+        uint64_t transforms = 0;
+    };
+    const WorkCounters& getWorkCounters() const { return work; }
+
     size_t getBlockSize() const { return blockSize; }
     size_t getSegmentCount() const { return segmentCount; }
+    // Segments created by init: the most any update can use.
+    size_t getSegmentCapacity() const { return irSpectra.size(); }
 
 private:
     size_t segmentsFor(size_t irLen) const;
     void transformSegment(const float* ir, size_t irLen, size_t segment, SplitComplex& spectrum);
+    void forwardCurrentBlock();
+    void accumulateSegmentBins(size_t segment, size_t firstBin, size_t endBin, size_t slot, size_t count);
+    void finishCurrentBlock(float* output, size_t pos, size_t n);
 
     size_t blockSize = 0;
     size_t segmentSize = 0;
@@ -57,6 +91,9 @@ private:
     size_t currentSlot = 0;
     Buffer<float> inputBlock;
     size_t inputFill = 0;
+    size_t blockSegments = 0; // segment count and ring slot of the block begun
+    size_t blockSlot = 0;
+    WorkCounters work;
 };
 
 } // namespace fftconvolver

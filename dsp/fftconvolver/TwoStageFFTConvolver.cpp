@@ -49,6 +49,11 @@ void TwoStageFFTConvolver::reset()
     readyPosition = 0;
     hasFirstTail = false;
     hasTail = false;
+    tailBlockPending = false;
+    tailBlockBegun = false;
+    tailUnitsDone = 0;
+    for (StageUpdate& stage : stageUpdates)
+        stage = {};
 }
 
 bool TwoStageFFTConvolver::init(size_t headSize, size_t tailSize, const float* ir, size_t irLen)
@@ -98,31 +103,141 @@ bool TwoStageFFTConvolver::update(const float* ir, const float* fallbackIr, size
 {
     if (irLen == 0)
         return true;
+    // The synchronous form convolved the handed-over block with the response
+    // in force at the hand-over; finish it before the response changes.
+    completeSpreadBlock();
+    beginUpdate(ir, fallbackIr, irLen);
+    while (isUpdating())
+        updateStep(~size_t{0});
+    return true;
+}
+
+void TwoStageFFTConvolver::planStageUpdate(StageUpdate& stage, FFTConvolver& convolver, const float* ir,
+                                           size_t irLen)
+{
+    stage.convolver = &convolver;
+    stage.ir = ir;
+    stage.irLen = irLen;
+    stage.segments = std::min(convolver.segmentsNeeded(irLen), convolver.getSegmentCapacity());
+    stage.next = 0;
+    stage.costPerSegment = 2 * convolver.getBlockSize();
+}
+
+// Which span of which response each stage takes: a stage the new response
+// reaches takes its own span; one it does not reach is refilled from the
+// fallback with the length it had.
+void TwoStageFFTConvolver::beginUpdate(const float* ir, const float* fallbackIr, size_t irLen)
+{
+    for (StageUpdate& stage : stageUpdates)
+        stage = {};
+    if (irLen == 0 || tailBlockSize == 0)
+        return;
     const size_t t = tailBlockSize;
 
     headIrLength = std::min(t, irLen);
-    headConvolver.update(ir, headIrLength);
+    planStageUpdate(stageUpdates[0], headConvolver, ir, headIrLength);
 
     if (irLen > t)
     {
         firstTailIrLength = std::min(irLen - t, t);
-        firstTailConvolver.update(ir + t, firstTailIrLength);
+        planStageUpdate(stageUpdates[1], firstTailConvolver, ir + t, firstTailIrLength);
     }
     else if (hasFirstTail)
     {
-        firstTailConvolver.update(fallbackIr + t, firstTailIrLength);
+        planStageUpdate(stageUpdates[1], firstTailConvolver, fallbackIr + t, firstTailIrLength);
     }
 
     if (irLen > 2 * t)
     {
         tailIrLength = irLen - 2 * t;
-        tailConvolver.update(ir + 2 * t, tailIrLength);
+        planStageUpdate(stageUpdates[2], tailConvolver, ir + 2 * t, tailIrLength);
     }
     else if (hasTail)
     {
-        tailConvolver.update(fallbackIr + 2 * t, tailIrLength);
+        planStageUpdate(stageUpdates[2], tailConvolver, fallbackIr + 2 * t, tailIrLength);
     }
-    return true;
+}
+
+bool TwoStageFFTConvolver::updateStep(size_t budget)
+{
+    size_t spent = 0;
+    for (StageUpdate& stage : stageUpdates)
+    {
+        while (stage.convolver != nullptr && stage.next < stage.segments &&
+               (spent == 0 || spent + stage.costPerSegment <= budget))
+        {
+            stage.convolver->updateSegments(stage.ir, stage.irLen, stage.next, 1);
+            ++stage.next;
+            spent += stage.costPerSegment;
+        }
+    }
+    return !isUpdating();
+}
+
+bool TwoStageFFTConvolver::isUpdating() const
+{
+    for (const StageUpdate& stage : stageUpdates)
+        if (stage.convolver != nullptr && stage.next < stage.segments)
+            return true;
+    return false;
+}
+
+size_t TwoStageFFTConvolver::pendingUpdateCost() const
+{
+    size_t cost = 0;
+    for (const StageUpdate& stage : stageUpdates)
+        if (stage.convolver != nullptr)
+            cost += (stage.segments - stage.next) * stage.costPerSegment;
+    return cost;
+}
+
+void TwoStageFFTConvolver::setTailScheduling(TailScheduling scheduling)
+{
+    if (scheduling == tailScheduling)
+        return;
+    completeSpreadBlock();
+    tailScheduling = scheduling;
+}
+
+// One step of the spread second tail stage, run at every head-block boundary
+// of the tail block: step 0 transforms the handed-over block, every step runs
+// its share of the multiply-accumulate units, the last step (the boundary
+// where the next hand-over happens) runs the inverse transform.
+void TwoStageFFTConvolver::spreadTailStep()
+{
+    if (!tailBlockPending)
+        return;
+    const size_t steps = tailBlockSize / headBlockSize;
+    const size_t step = tailInputFill / headBlockSize - 1;
+    if (!tailBlockBegun)
+    {
+        tailConvolver.beginBlock(backgroundInput.get());
+        tailBlockBegun = true;
+    }
+    const size_t target = tailConvolver.blockUnits() * (step + 1) / steps;
+    if (target > tailUnitsDone)
+    {
+        tailConvolver.accumulateBlock(tailUnitsDone, target);
+        tailUnitsDone = target;
+    }
+    if (step + 1 == steps)
+    {
+        tailConvolver.finishBlock(tailOutput.get());
+        tailBlockPending = false;
+    }
+}
+
+// Runs whatever is left of a spread block at once; tailOutput only has to be
+// ready at the next hand-over, so finishing early changes nothing.
+void TwoStageFFTConvolver::completeSpreadBlock()
+{
+    if (!tailBlockPending)
+        return;
+    if (!tailBlockBegun)
+        tailConvolver.beginBlock(backgroundInput.get());
+    tailConvolver.accumulateBlock(tailUnitsDone, tailConvolver.blockUnits());
+    tailConvolver.finishBlock(tailOutput.get());
+    tailBlockPending = false;
 }
 
 void TwoStageFFTConvolver::process(const float* input, float* output, size_t len)
@@ -155,12 +270,27 @@ void TwoStageFFTConvolver::process(const float* input, float* output, size_t len
                 firstTailReady.swap(firstTailOutput);
         }
 
-        if (tailReady.size() > 0 && tailInputFill == t && backgroundInput.size() == t && tailOutput.size() == t)
+        const bool tailStage = tailReady.size() > 0 && backgroundInput.size() == t && tailOutput.size() == t;
+        if (tailStage && tailScheduling == TailScheduling::Spread && tailInputFill % h == 0)
+            spreadTailStep();
+
+        if (tailStage && tailInputFill == t)
         {
-            waitForBackgroundProcessing();
-            tailReady.swap(tailOutput);
-            backgroundInput.copyFrom(tailInput);
-            startBackgroundProcessing();
+            if (tailScheduling == TailScheduling::Spread)
+            {
+                tailReady.swap(tailOutput);
+                backgroundInput.copyFrom(tailInput);
+                tailBlockPending = true;
+                tailBlockBegun = false;
+                tailUnitsDone = 0;
+            }
+            else
+            {
+                waitForBackgroundProcessing();
+                tailReady.swap(tailOutput);
+                backgroundInput.copyFrom(tailInput);
+                startBackgroundProcessing();
+            }
         }
 
         if (tailInputFill == t)

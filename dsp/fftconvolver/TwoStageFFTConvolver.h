@@ -25,8 +25,23 @@ public:
     bool init(size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen);
 
     // Swaps in a new response without rebuilding. A stage the new response
-    // does not reach keeps running with the same span of fallbackIr.
+    // does not reach keeps running with the same span of fallbackIr. Cancels
+    // a step-wise update in progress.
     bool update(const float* ir, const float* fallbackIr, size_t irLen);
+
+    // The same update in bounded steps, so a load can be spread over many
+    // calls: beginUpdate only records the request (ir and fallbackIr must
+    // stay valid until it completes); each updateStep transforms response
+    // segments, head stage first, as long as their transform lengths (2H or
+    // 2T samples each) fit in budget samples, but always at least one, and
+    // reports whether all are done.
+    // While it runs, every stage convolves with a mix of old and new
+    // segments.
+    void beginUpdate(const float* ir, const float* fallbackIr, size_t irLen);
+    bool updateStep(size_t budget);
+    bool isUpdating() const;
+    // Transform samples left to the step-wise update in progress.
+    size_t pendingUpdateCost() const;
 
     // Frequency-domain resampling by ratio; the result (2M samples, M the
     // power of two at or above irLen * ratio) lives until the next stretch,
@@ -37,6 +52,25 @@ public:
 
     // input and output must not overlap.
     void process(const float* input, float* output, size_t len);
+
+    // How the second tail stage's block is computed. Spread (the default)
+    // divides it over the calling thread's calls of the following tail block:
+    // the forward transform at the first head-block boundary, an equal share
+    // of the multiply-accumulate at every boundary, the inverse transform at
+    // the last, so no single call carries the whole block. Hooks computes it
+    // at once through the background hooks, as a worker-thread subclass
+    // needs. Both give bit-identical output. Switching completes a block in
+    // progress.
+    enum class TailScheduling
+    {
+        Spread,
+        Hooks
+    };
+    void setTailScheduling(TailScheduling scheduling);
+    TailScheduling getTailScheduling() const { return tailScheduling; }
+
+    // Work counters of the second tail stage (instrumentation).
+    const FFTConvolver::WorkCounters& getTailWorkCounters() const { return tailConvolver.getWorkCounters(); }
 
     void reset();
 
@@ -54,6 +88,20 @@ public:
     void doBackgroundProcessing();
 
 private:
+    void spreadTailStep();
+    void completeSpreadBlock();
+
+    struct StageUpdate
+    {
+        FFTConvolver* convolver = nullptr;
+        const float* ir = nullptr;
+        size_t irLen = 0;
+        size_t segments = 0;
+        size_t next = 0;
+        size_t costPerSegment = 0;
+    };
+    void planStageUpdate(StageUpdate& stage, FFTConvolver& convolver, const float* ir, size_t irLen);
+
     size_t headBlockSize = 0;
     size_t tailBlockSize = 0;
     size_t headIrLength = 0;
@@ -74,6 +122,12 @@ private:
     Buffer<float> stretchOutput;
     bool hasFirstTail = false;
     bool hasTail = false;
+
+    TailScheduling tailScheduling = TailScheduling::Spread;
+    bool tailBlockPending = false; // spread: backgroundInput waits to be convolved
+    bool tailBlockBegun = false;
+    size_t tailUnitsDone = 0;
+    StageUpdate stageUpdates[3];
 };
 
 } // namespace fftconvolver
