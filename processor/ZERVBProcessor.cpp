@@ -3,6 +3,7 @@
 #include "ParameterLink.h"
 #include "ParameterText.h"
 #include "ZERVBDsp.h"
+#include "ZERVBEditor.h"
 #include "ZERVBParameters.h"
 #include "ZERVBPrograms.h"
 
@@ -72,8 +73,7 @@ void ZERVBProcessor::createPresets()
 
 juce::AudioProcessorEditor* ZERVBProcessor::createEditor()
 {
-    // The product's own panel replaces this once the editor exists.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VEN::ZERVBEditor (*this);
 }
 
 bool ZERVBProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,0 +1,37 @@
+#include "PresetManager.h"
+
+namespace VEN
+{
+
+PresetManager::PresetManager (BaseProcessor& owner) : processor (owner)
+{
+    comboBox.setTextWhenNothingSelected ("No preset Selected");
+    for (int program = 0; program < processor.getNumPrograms(); ++program)
+        comboBox.addItem (processor.getProgramName (program), program + 1);
+
+    // Dark enough for the bottom bar, with the panel's amber for the text.
+    comboBox.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff1e1d1c));
+    comboBox.setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff3a3937));
+    comboBox.setColour (juce::ComboBox::textColourId, juce::Colour (0xffd8d3c8));
+    comboBox.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xffffb341));
+
+    comboBox.onChange = [this] { selectionChanged(); };
+    addAndMakeVisible (comboBox);
+}
+
+PresetManager::~PresetManager() = default;
+
+void PresetManager::resized()
+{
+    comboBox.setBounds (getLocalBounds());
+}
+
+void PresetManager::selectionChanged()
+{
+    int index = comboBox.indexOfItemId (comboBox.getSelectedId());
+    if (comboBox.getText() != comboBox.getItemText (index))
+        index = -1;
+    processor.setCurrentProgram (index);
+}
+
+} // namespace VEN

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "ven_base_processor.h"
+
+namespace VEN
+{
+
+// A drop-down of the processor's factory programs; choosing one switches
+// the program. It does not follow program changes made by the host.
+class PresetManager : public juce::Component
+{
+public:
+    explicit PresetManager (BaseProcessor& processor);
+    ~PresetManager() override;
+
+    void resized() override;
+
+    juce::ComboBox& getComboBox() noexcept { return comboBox; }
+
+private:
+    void selectionChanged();
+
+    BaseProcessor& processor;
+    juce::ComboBox comboBox;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
+};
+
+} // namespace VEN

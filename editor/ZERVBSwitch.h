@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace VEN
+{
+
+// The six-button spring selector: a horizontal slider over the spring
+// choices, drawn from a strip with one frame per lit button and an unlit
+// frame for when the effect is switched off.
+class ZERVBSwitch : public juce::Slider
+{
+public:
+    ZERVBSwitch (const juce::String& resourceName, int frameCount, int unlitFrame, int choices);
+    ~ZERVBSwitch() override;
+
+    void setPowered (bool shouldBePowered);
+    bool isPowered() const noexcept { return powered; }
+
+    int getFrameIndex() const;
+
+    void paint (juce::Graphics& g) override;
+
+private:
+    // Lines the slider's hit positions up with the printed buttons: button k
+    // of n covers the k-th n-th of the strip.
+    class ButtonRowLayout : public juce::LookAndFeel_V4
+    {
+    public:
+        explicit ButtonRowLayout (int choices) : choices (choices) {}
+        juce::Slider::SliderLayout getSliderLayout (juce::Slider& slider) override;
+
+    private:
+        int choices;
+    };
+
+    ButtonRowLayout layout;
+    juce::Image image;
+    int frameCount;
+    int unlitFrame;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    bool powered = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZERVBSwitch)
+};
+
+} // namespace VEN

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "ArtFonts.h"
+
+namespace ArtGen
+{
+
+// The about page: identity, a drawn spring, credits and licence.
+juce::Image drawAboutPage (const Fonts& fonts, int widthPixels, int heightPixels);
+
+} // namespace ArtGen

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ArtFonts.h"
+
+namespace ArtGen
+{
+
+// The front panel at 2x: brushed aluminium with every control's printing.
+// Switched off, the meter lamps are dark and the whole panel is dimmer.
+juce::Image drawPanel (const Fonts& fonts, bool lit);
+
+} // namespace ArtGen

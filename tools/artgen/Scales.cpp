@@ -1,0 +1,101 @@
+#include "Scales.h"
+
+#include <cmath>
+
+namespace ArtGen
+{
+
+// The scales follow the parameters' own text laws, so a knob pointing at a
+// printed number shows that number in the host as well.
+static std::vector<ScaleMark> zeroToTen()
+{
+    std::vector<ScaleMark> marks;
+    for (int i = 0; i <= 10; ++i)
+        marks.push_back ({ (float) i / 10.0f, juce::String (i), true });
+    return marks;
+}
+
+static std::vector<ScaleMark> frequencyMarks()
+{
+    std::vector<ScaleMark> marks;
+    const std::pair<float, const char*> labelled[] = { { 10.0f, "10" }, { 20.0f, "20" }, { 50.0f, "50" },
+                                                       { 100.0f, "100" }, { 200.0f, "200" }, { 500.0f, "500" },
+                                                       { 1000.0f, "1k" } };
+    for (auto [hz, text] : labelled)
+        marks.push_back ({ std::log10 (hz / 10.0f) / 2.0f, text, true });
+    for (float hz : { 30.0f, 40.0f, 300.0f, 400.0f })
+        marks.push_back ({ std::log10 (hz / 10.0f) / 2.0f, {}, false });
+    return marks;
+}
+
+static float preDelayProportion (float ms)
+{
+    return ms <= 20.0f ? ms / 40.0f : std::log (ms / 0.8f) / 6.4378f;
+}
+
+static std::vector<ScaleMark> timeMarks()
+{
+    std::vector<ScaleMark> marks;
+    const std::pair<float, const char*> labelled[] = { { 0.0f, "0" }, { 10.0f, "10" }, { 20.0f, "20" },
+                                                       { 50.0f, "50" }, { 100.0f, "100" }, { 200.0f, "200" },
+                                                       { 500.0f, "500" } };
+    for (auto [ms, text] : labelled)
+        marks.push_back ({ preDelayProportion (ms), text, true });
+    for (float ms : { 5.0f, 15.0f, 30.0f, 300.0f })
+        marks.push_back ({ preDelayProportion (ms), {}, false });
+    return marks;
+}
+
+static std::vector<ScaleMark> gainMarks()
+{
+    std::vector<ScaleMark> marks;
+    for (int db = -16; db <= 16; db += 4)
+    {
+        const bool labelled = db % 8 == 0;
+        const juce::String text = labelled ? (db > 0 ? "+" + juce::String (db) : juce::String (db)) : juce::String();
+        marks.push_back ({ (float) (db + 16) / 32.0f, text, labelled });
+    }
+    return marks;
+}
+
+static std::vector<ScaleMark> mixMarks()
+{
+    std::vector<ScaleMark> marks;
+    for (int i = 0; i <= 10; ++i)
+        marks.push_back ({ (float) i / 10.0f, {}, i % 5 == 0 });
+    marks.push_back ({ 0.0f, "DRY", true });
+    marks.push_back ({ 1.0f, "WET", true });
+    return marks;
+}
+
+static std::vector<ScaleMark> choiceMarks (const juce::StringArray& names)
+{
+    std::vector<ScaleMark> marks;
+    for (int i = 0; i < names.size(); ++i)
+        marks.push_back ({ (float) i / (float) (names.size() - 1), names[i], true });
+    return marks;
+}
+
+KnobLegend legendFor (VEN::ZERVBParameterId parameter)
+{
+    using namespace VEN;
+    switch (parameter)
+    {
+        case paramInputA: return { "INPUT A", zeroToTen(), true };
+        case paramInputB: return { "INPUT B", zeroToTen(), true };
+        case paramOutputA: return { "OUTPUT A", zeroToTen(), true };
+        case paramOutputB: return { "OUTPUT B", zeroToTen(), true };
+        case paramMode: return { "MODE", choiceMarks ({ "MONO", "STEREO", "MONO2ST" }), false };
+        case paramSpringSize: return { "SIZE", choiceMarks ({ "1/2", "2/3", "5/6", "1", "4/3", "5/3", "2" }), false };
+        case paramBassCut: return { "BASS CUT", frequencyMarks(), false };
+        case paramPreDelay: return { "PRE DELAY", timeMarks(), false };
+        case paramDecay: return { "DECAY", zeroToTen(), false };
+        case paramLow: return { "LOW", gainMarks(), false };
+        case paramMid: return { "MID", gainMarks(), false };
+        case paramHigh: return { "HIGH", gainMarks(), false };
+        case paramMix: return { "MIX", mixMarks(), false };
+        default: return { {}, {}, false };
+    }
+}
+
+} // namespace ArtGen

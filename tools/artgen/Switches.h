@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ArtFonts.h"
+
+namespace ArtGen
+{
+
+// Two-row strips: the upper frame is the off look, the lower the on look.
+juce::Image drawPowerLampStrip();
+juce::Image drawBatToggleStrip();
+
+// Two columns of two rows; the right column is a pressed variant.
+juce::Image drawLinkButtonStrip();
+
+// Six push buttons "A" to "F": frames 0 to 5 light one of them, the
+// remaining frames show them all unlit.
+juce::Image drawSpringSelectorStrip (const Fonts& fonts, int frames, int choices);
+
+} // namespace ArtGen

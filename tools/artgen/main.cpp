@@ -1,0 +1,138 @@
+// Draws every picture of the editor at build time, into PNG files that the
+// build embeds. Same input, same pixels: nothing here depends on the time,
+// the machine's fonts or random state.
+//
+// usage: zervb_artgen <output folder> <font folder>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <iostream>
+#include <map>
+
+#include "AboutPage.h"
+#include "ArtFonts.h"
+#include "ArtworkTable.h"
+#include "Buttons.h"
+#include "Knobs.h"
+#include "Meters.h"
+#include "Panel.h"
+#include "Scales.h"
+#include "Switches.h"
+#include "ZERVBLayout.h"
+
+namespace
+{
+
+using Painter = std::function<juce::Image()>;
+
+// A painter per resource name, and which resources share one picture: all
+// knobs of one kind look alike, so each kind is drawn and encoded once.
+struct Painters
+{
+    std::map<std::string, Painter> byName;
+    std::map<std::string, std::string> sharedKey;
+};
+
+Painters painters (const ArtGen::Fonts& fonts)
+{
+    namespace Layout = VEN::ZERVBLayout;
+    using namespace ArtGen;
+
+    Painters result;
+    auto& table = result.byName;
+    table["Background_png"] = [&] { return drawPanel (fonts, true); };
+    table["BackgroundOff_png"] = [&] { return drawPanel (fonts, false); };
+    table["About_png"] = [&] { return drawAboutPage (fonts, 2560, 1058); };
+    table["KnobPower_png"] = [] { return drawPowerLampStrip(); };
+    table["KnobDryMute_png"] = [] { return drawBatToggleStrip(); };
+    table["SwitchLink_png"] = [] { return drawLinkButtonStrip(); };
+    table["SwitchSpringType_png"] = [&] {
+        return drawSpringSelectorStrip (fonts, VEN::Artwork::springSelectorFrames, Layout::springChoices);
+    };
+    table["VUNeedle_png"] = [] { return drawNeedleStrip (Layout::meters[0].frames); };
+    table["banner_png"] = [&] { return drawBannerStrip (fonts); };
+    table["settings_png"] = [] { return drawSettingsStrip(); };
+
+    for (const auto& knob : Layout::knobs)
+    {
+        const int frames = knob.frames;
+        const bool large = legendFor (knob.parameter).large;
+        table[knob.resourceName] = [frames, large] {
+            return frames < 128 ? drawSelectorKnobStrip (frames) : drawRotaryKnobStrip (frames, large);
+        };
+        result.sharedKey[knob.resourceName] = "knob " + std::to_string (frames) + (large ? " large" : "");
+    }
+    return result;
+}
+
+// "KnobPower_png" was made from "KnobPower.png".
+juce::String fileNameFor (const juce::String& resourceName)
+{
+    const int dot = resourceName.lastIndexOfChar ('_');
+    return resourceName.substring (0, dot) + "." + resourceName.substring (dot + 1);
+}
+
+juce::MemoryBlock encodePng (const juce::Image& image)
+{
+    juce::MemoryOutputStream bytes;
+    juce::PNGImageFormat png;
+    if (! png.writeImageToStream (image, bytes))
+        return {};
+    return bytes.getMemoryBlock();
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::cerr << "usage: zervb_artgen <output folder> <font folder>\n";
+        return 2;
+    }
+
+    const juce::File outputFolder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    const auto fonts = ArtGen::Fonts::load (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+    if (! fonts.isComplete())
+    {
+        std::cerr << "zervb_artgen: the Source Sans Pro fonts are missing in " << argv[2] << "\n";
+        return 1;
+    }
+    outputFolder.createDirectory();
+
+    const auto table = painters (fonts);
+    std::map<std::string, juce::MemoryBlock> encoded;
+    for (const auto& entry : VEN::Artwork::entries)
+    {
+        const auto painter = table.byName.find (entry.resourceName);
+        if (painter == table.byName.end())
+        {
+            std::cerr << "zervb_artgen: nothing draws " << entry.resourceName << "\n";
+            return 1;
+        }
+
+        const auto shared = table.sharedKey.find (entry.resourceName);
+        const auto key = shared != table.sharedKey.end() ? shared->second : std::string (entry.resourceName);
+        auto& png = encoded[key];
+        if (png.isEmpty())
+        {
+            const auto image = painter->second();
+            if (image.getWidth() != entry.width || image.getHeight() != entry.height)
+            {
+                std::cerr << "zervb_artgen: " << entry.resourceName << " came out " << image.getWidth() << " x "
+                          << image.getHeight() << ", expected " << entry.width << " x " << entry.height << "\n";
+                return 1;
+            }
+            png = encodePng (image);
+        }
+
+        const auto file = outputFolder.getChildFile (fileNameFor (entry.resourceName));
+        if (png.isEmpty() || ! file.replaceWithData (png.getData(), png.getSize()))
+        {
+            std::cerr << "zervb_artgen: cannot write " << file.getFullPathName() << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
