@@ -1,0 +1,104 @@
+#include "AudioFiles.h"
+
+#include <memory>
+
+namespace zervb::cli
+{
+
+LoadedAudio readAudioFile (const juce::File& file)
+{
+    LoadedAudio result;
+
+    if (! file.existsAsFile())
+    {
+        result.error = "cannot read " + file.getFullPathName() + ": no such file";
+        return result;
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr)
+    {
+        result.error = file.getFullPathName() + " is not an audio file this program reads (WAV, AIFF, FLAC or Ogg Vorbis)";
+        return result;
+    }
+
+    if (reader->numChannels < 1 || reader->numChannels > 2)
+    {
+        result.error = file.getFullPathName() + " has " + juce::String (reader->numChannels)
+                     + " channels; only mono and stereo can be processed";
+        return result;
+    }
+
+    if (! (reader->sampleRate >= 8000.0 && reader->sampleRate <= 768000.0))
+    {
+        result.error = file.getFullPathName() + " has an unsupported sample rate of " + juce::String (reader->sampleRate) + " Hz";
+        return result;
+    }
+
+    // An hour of stereo audio is far beyond any sensible render.
+    if (reader->lengthInSamples <= 0 || reader->lengthInSamples > (juce::int64) (3600.0 * reader->sampleRate))
+    {
+        result.error = file.getFullPathName() + " holds no audio, or more than an hour of it";
+        return result;
+    }
+
+    result.sampleRate = reader->sampleRate;
+    result.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+
+    if (! reader->read (&result.samples, 0, (int) reader->lengthInSamples, 0, true, true))
+        result.error = "cannot read the audio of " + file.getFullPathName();
+
+    return result;
+}
+
+juce::String writeAudioFile (const juce::AudioBuffer<float>& samples, double sampleRate, const juce::File& file,
+                             int bitDepth)
+{
+    std::unique_ptr<juce::AudioFormat> format;
+    const auto extension = file.getFileExtension().toLowerCase();
+
+    if (extension == ".aif" || extension == ".aiff")
+        format = std::make_unique<juce::AiffAudioFormat>();
+    else if (extension == ".flac")
+        format = std::make_unique<juce::FlacAudioFormat>();
+    else if (extension == ".wav" || extension.isEmpty())
+        format = std::make_unique<juce::WavAudioFormat>();
+    else
+        return "cannot write " + file.getFileName() + ": use a .wav, .aif, .aiff or .flac name";
+
+    if (! format->getPossibleBitDepths().contains (bitDepth))
+        return format->getFormatName() + " cannot hold " + juce::String (bitDepth) + "-bit samples";
+
+    if (! file.getParentDirectory().isDirectory())
+        return "cannot write " + file.getFullPathName() + ": the folder does not exist";
+
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+
+    {
+        auto stream = temporary.getFile().createOutputStream();
+
+        if (stream == nullptr)
+            return "cannot write " + file.getFullPathName() + ": permission denied or the disk is not writable";
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format->createWriterFor (stream.get(), sampleRate, (unsigned int) samples.getNumChannels(), bitDepth, {}, 0));
+
+        if (writer == nullptr)
+            return "cannot write " + file.getFullPathName() + " in this format";
+
+        stream.release(); // the writer owns it now
+
+        if (! writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()))
+            return "writing " + file.getFullPathName() + " failed (is the disk full?)";
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return "cannot move the result into place at " + file.getFullPathName();
+
+    return {};
+}
+
+} // namespace zervb::cli

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace zervb::cli
+{
+
+struct LoadedAudio
+{
+    juce::AudioBuffer<float> samples;
+    double sampleRate = 0.0;
+    juce::String error;
+};
+
+// WAV, AIFF, FLAC or Ogg Vorbis.
+LoadedAudio readAudioFile (const juce::File& file);
+
+// Writes through a temporary file beside the target that is moved into place
+// only when complete, so a failed render never leaves a partial file (nor
+// destroys an existing one). Returns an error text or "".
+juce::String writeAudioFile (const juce::AudioBuffer<float>& samples, double sampleRate, const juce::File& file,
+                             int bitDepth);
+
+} // namespace zervb::cli

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "RenderOptions.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace zervb::cli
+{
+
+// Each returns an empty string on success, else one line saying what is wrong.
+juce::String applyProgram (juce::AudioProcessor& processor, const juce::String& nameOrIndex);
+juce::String applySetting (juce::AudioProcessor& processor, const RenderOptions::Setting& setting);
+
+// The parameters with their ranges and defaults, and the programs.
+juce::String describeParametersAndPrograms (juce::AudioProcessor& processor);
+
+} // namespace zervb::cli

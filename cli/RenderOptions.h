@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace zervb::cli
+{
+
+// What the command line asks for. Parameter settings stay as texts here; they
+// are checked against the real processor's parameters when it exists.
+struct RenderOptions
+{
+    struct Setting
+    {
+        juce::String name;
+        juce::String value;
+        bool normalised = false; // "NAME=norm:0.25"
+    };
+
+    juce::String inputPath;                 // empty: render the built-in demo phrase
+    juce::String outputPath;
+    juce::String program;                   // name or index; empty: the defaults
+    juce::Array<Setting> settings;
+    int blockSize = 512;
+    int bitDepth = 24;
+    bool doublePrecision = false;
+    bool monoOutput = false;
+    std::optional<double> tailSeconds;      // empty: until the reverb has died away
+    bool showList = false;
+    bool showHelp = false;
+};
+
+struct ParseResult
+{
+    RenderOptions options;
+    juce::String error;                     // empty on success
+};
+
+ParseResult parseArguments (const juce::StringArray& args);
+
+juce::String usageText();
+
+// Where the result goes when no -o is given.
+juce::File defaultOutputFile (const RenderOptions& options);
+
+} // namespace zervb::cli
