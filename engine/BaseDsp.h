@@ -12,7 +12,7 @@ class BaseProcessor;
 class BaseDsp
 {
 public:
-    explicit BaseDsp (BaseProcessor& owner) : processor (&owner) {}
+    explicit BaseDsp (BaseProcessor* owner) : processor (owner) {}
     virtual ~BaseDsp() = default;
 
     BaseDsp (const BaseDsp&) = delete;

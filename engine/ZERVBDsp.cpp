@@ -39,7 +39,7 @@ namespace
     }
 }
 
-ZERVBDsp::ZERVBDsp (BaseProcessor& owner)
+ZERVBDsp::ZERVBDsp (BaseProcessor* owner)
     : BaseDsp (owner),
       preDelayBuffer (new DSP::CircularBuffer()),
       interpolatorBuffer (new DSP::CircularBuffer()),

@@ -25,7 +25,7 @@ namespace VEN
 class ZERVBDsp : public BaseDsp
 {
 public:
-    explicit ZERVBDsp (BaseProcessor& owner);
+    explicit ZERVBDsp (BaseProcessor* owner);
     ~ZERVBDsp() override;
 
     // The longest tail the reverb can produce: the longest response the bank

@@ -12,7 +12,7 @@ namespace VEN
 
 ZERVBProcessor::ZERVBProcessor() : BaseProcessor ("ZE-RVB")
 {
-    dsp = new ZERVBDsp (*this);
+    dsp = new ZERVBDsp (this);
     createParameters();
     parameters.state = juce::ValueTree ("OK");
     createPresets();

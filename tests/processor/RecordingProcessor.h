@@ -51,7 +51,7 @@ public:
     RecordingProcessor()
     {
         delete dsp;
-        dsp = recorder = new RecordingDsp (*this);
+        dsp = recorder = new RecordingDsp (this);
     }
 
     void setReportedLatency (int samples) { setLatencySamples (samples); }
