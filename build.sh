@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds ZE-RVB and installs it for this user:
-# VST3 in ~/.vst3, LV2 in ~/.lv2, the standalone program in ~/.local/bin.
+# VST3 in ~/.vst3, LV2 in ~/.lv2, the standalone program and the renderer in
+# ~/.local/bin; then renders zervb-demo.wav through the renderer.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -11,11 +12,17 @@ build="${ZERVB_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    -DZERVB_BUILD_TESTS=OFF \
     -DZERVB_VST3_INSTALL_DIR="$HOME/.vst3" \
     -DZERVB_LV2_INSTALL_DIR="$HOME/.lv2" \
     -DCMAKE_INSTALL_PREFIX="$HOME/.local"
 cmake --build "$build" --parallel "$(nproc)"
 cmake --install "$build"
 
+# A first listen: the built-in phrase through the default program.
+"$build/cli/zervb-render" -o "$root/zervb-demo.wav"
+
 echo
-echo "Installed ZE-RVB: $HOME/.vst3/ZE-RVB.vst3, $HOME/.lv2/ZE-RVB.lv2, $HOME/.local/bin/ZE-RVB"
+echo "Installed ZE-RVB: $HOME/.vst3/ZE-RVB.vst3, $HOME/.lv2/ZE-RVB.lv2,"
+echo "                  $HOME/.local/bin/ZE-RVB (standalone) and $HOME/.local/bin/zervb-render"
+echo "Rendered the demo: $root/zervb-demo.wav"
