@@ -34,4 +34,9 @@ protected:
 // A left click's release at `position` inside `component`.
 juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position);
 
+// Puts `window` on the desktop and drags the mouse from `from` to `to`
+// through its window, so JUCE's own hit testing decides who gets the events.
+// from == to makes a plain click.
+void dragInWindow (juce::Component& window, juce::Point<int> from, juce::Point<int> to);
+
 } // namespace EditorTest
