@@ -32,6 +32,17 @@ private:
 public:
     DenormalGuard (const DenormalGuard&) = delete;
     DenormalGuard& operator= (const DenormalGuard&) = delete;
+
+    // The floating-point control and status word as it is now (0 where the
+    // processor has none).
+    static unsigned int currentMode()
+    {
+#if ZERVB_HAS_MXCSR
+        return _mm_getcsr();
+#else
+        return 0;
+#endif
+    }
 };
 
 } // namespace VEN::DSP

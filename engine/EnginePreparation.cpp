@@ -55,6 +55,9 @@ void ZERVBDsp::prepareToPlay (double newSampleRate, int newBlockSize, int newNum
 
     newBlockSize = std::max (newBlockSize, 0);
 
+    // Preparation may take its time; a load still spreading finishes here.
+    finishLoad();
+
     if (needsFullPreparation (newSampleRate, newBlockSize, newNumInputs, newNumOutputs))
     {
         sampleRate = newSampleRate;
@@ -161,6 +164,7 @@ void ZERVBDsp::initialiseConvolvers()
     tailsActive = 0;
     reloadCountdown = 0;
     loadNow = false;
+    loading = {};
 
     for (const auto& entry : bank)
         maxIrLength = std::max (maxIrLength, entry.size());

@@ -50,6 +50,7 @@ template <typename Sample>
 void ZERVBDsp::process (int numSamples, const Sample* const* inputs, Sample* const* outputs)
 {
     DSP::DenormalGuard noDenormals;
+    processingFloatMode = DSP::DenormalGuard::currentMode();
 
     if (numSamples <= 0)
     {
@@ -109,6 +110,7 @@ void ZERVBDsp::processPiece (int numSamples, const Sample* const* inputs, Sample
     runInputStage (numSamples);
     runConvolvers (numSamples);
     runWetAndOutput (numSamples, outputs);
+    continueLoad (numSamples, false);
     reloadTrigger (numSamples);
 }
 

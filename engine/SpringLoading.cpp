@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace VEN
 {
@@ -43,7 +44,8 @@ void ZERVBDsp::setSpring (float value, ZERVBParameterId id)
 
 // Loads the selected response into the next slot: the new slot fades in from
 // 100 ms after the load, the previous one has its input faded out from 120 ms
-// and rings on to its end.
+// and rings on to its end. The shaping and the spectrum updates are spread
+// over the blocks of those first, silent 100 ms (continueLoad).
 void ZERVBDsp::loadSpring()
 {
     const int previousSlot = slotCounter;
@@ -58,18 +60,6 @@ void ZERVBDsp::loadSpring()
     const int previousLength = irLength;
     irLength = length;
 
-    // Decay both shortens the response and bends its envelope down early; at
-    // decay 1 the entry passes untouched.
-    const double p = 5.0 - 5.0 * decay;
-    const double last = (double) (length - 1);
-
-    for (int k = 0; k < length; ++k)
-    {
-        const double u = last > 0.0 ? k / last : 0.0;
-        const double w = (1.0 - u) / (1.0 + p * p * u) + u * std::pow (1.0 - u, p);
-        shapedIr[(size_t) k] = (float) (w * entry[(size_t) k]);
-    }
-
     fadeInPosition[0] = fadeInPosition[1] = -h;
     fadeOutPosition[activeConvolvers[0]] = -1.2 * h;
     fadeOutPosition[activeConvolvers[1]] = -1.2 * h;
@@ -77,11 +67,104 @@ void ZERVBDsp::loadSpring()
 
     activeConvolvers[0] = 2 * nextSlot;
     activeConvolvers[1] = 2 * nextSlot + 1;
-    convolvers[(size_t) (2 * nextSlot)].update (shapedIr.data(), silentIr.data(), (size_t) length);
-    convolvers[(size_t) (2 * nextSlot + 1)].update (shapedIr.data(), silentIr.data(), (size_t) length);
+
+    // Both convolvers take the response from shapedIr as it gets shaped;
+    // their updates only start once it is complete.
+    auto& first = convolvers[(size_t) activeConvolvers[0]];
+    auto& second = convolvers[(size_t) activeConvolvers[1]];
+    first.beginUpdate (shapedIr.data(), silentIr.data(), (size_t) length);
+    second.beginUpdate (shapedIr.data(), silentIr.data(), (size_t) length);
+
+    loading.active = true;
+    loading.entry = entry.data();
+    loading.length = length;
+    loading.curve = 5.0 - 5.0 * decay;
+    loading.shaped = 0;
+    loading.samplesUntilAudible = h;
+    loading.workLeft = (size_t) length * shapingCostPerSample + first.pendingUpdateCost() + second.pendingUpdateCost();
 
     loadNow = false;
     tailsActive = 1;
+}
+
+// Decay both shortens the response and bends its envelope down early; at
+// decay 1 the entry passes untouched. Shapes first, then transforms.
+std::size_t ZERVBDsp::doLoadWork (std::size_t budget)
+{
+    std::size_t done = 0;
+    const double p = loading.curve;
+    const double last = (double) (loading.length - 1);
+
+    if (loading.shaped < loading.length)
+    {
+        const int count = (int) std::min<std::size_t> ((size_t) (loading.length - loading.shaped),
+                                                       std::max<std::size_t> (budget / shapingCostPerSample, 1));
+        const int end = loading.shaped + count;
+
+        for (int k = loading.shaped; k < end; ++k)
+        {
+            const double u = last > 0.0 ? k / last : 0.0;
+            const double w = (1.0 - u) / (1.0 + p * p * u) + u * std::pow (1.0 - u, p);
+            shapedIr[(size_t) k] = (float) (w * loading.entry[k]);
+        }
+
+        loading.shaped = end;
+        done += (size_t) count * shapingCostPerSample;
+    }
+
+    for (const int c : activeConvolvers)
+    {
+        auto& convolver = convolvers[(size_t) c];
+
+        if (loading.shaped < loading.length || ! convolver.isUpdating() || done >= budget)
+            continue;
+
+        const std::size_t before = convolver.pendingUpdateCost();
+        convolver.updateStep (budget - done);
+        done += before - convolver.pendingUpdateCost();
+    }
+
+    return done;
+}
+
+void ZERVBDsp::continueLoad (int numSamples, bool justStarted)
+{
+    if (! loading.active)
+        return;
+
+    if (! justStarted)
+        loading.samplesUntilAudible -= numSamples;
+
+    // Calls left before a block might reach audible samples, assuming the
+    // next blocks are as long as this one but allowing for one of the
+    // prepared (largest) size.
+    const int margin = std::max (blockSize, numSamples);
+    const int callsLeft = std::max (1, (loading.samplesUntilAudible - margin + numSamples) / std::max (numSamples, 1));
+    const std::size_t share = (loading.workLeft + (size_t) callsLeft - 1) / (size_t) callsLeft;
+
+    const std::size_t done = doLoadWork (callsLeft == 1 ? loading.workLeft : share);
+    loading.lastSliceWork = done;
+    loading.workLeft -= std::min (done, loading.workLeft);
+
+    const bool finished = loading.shaped >= loading.length && ! convolvers[(size_t) activeConvolvers[0]].isUpdating()
+                       && ! convolvers[(size_t) activeConvolvers[1]].isUpdating();
+
+    if (finished)
+        loading.active = false;
+    else if (callsLeft == 1)
+        finishLoad();
+}
+
+void ZERVBDsp::finishLoad()
+{
+    while (loading.active)
+    {
+        doLoadWork (std::numeric_limits<std::size_t>::max() / 2);
+        loading.active = loading.shaped < loading.length || convolvers[(size_t) activeConvolvers[0]].isUpdating()
+                      || convolvers[(size_t) activeConvolvers[1]].isUpdating();
+    }
+
+    loading.workLeft = 0;
 }
 
 void ZERVBDsp::reloadTrigger (int numSamples)
@@ -97,6 +180,7 @@ void ZERVBDsp::reloadTrigger (int numSamples)
         loadNow = true;
         setSpring (0.0f, paramSpring);
         reloadCountdown = 0;
+        continueLoad (numSamples, true);
     }
     else
     {

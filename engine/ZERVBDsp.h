@@ -129,6 +129,36 @@ public:
     std::vector<float> ringOutA;
     std::vector<float> ringOutB;
 
+    // A load's work (shaping the response and transforming it into both
+    // convolvers of the new slot) is spread over the blocks of the 100 ms
+    // during which the new slot is still silent, so that no single block
+    // carries it. The slot bookkeeping and the fades start at the load
+    // itself, as if all of it were done at once.
+    struct LoadInProgress
+    {
+        bool active = false;
+        const float* entry = nullptr;
+        int length = 0;
+        double curve = 0.0;         // the envelope's exponent p
+        int shaped = 0;             // samples of shapedIr already shaped
+        int samplesUntilAudible = 0;
+        std::size_t workLeft = 0;   // in work units, below
+        std::size_t lastSliceWork = 0;
+    };
+    LoadInProgress loading;
+
+    // The floating-point mode the last processed block ran in (instrumentation:
+    // denormals must be flushed while processing).
+    unsigned int processingFloatMode = 0;
+
+    // Shaping one sample costs about as much as this many samples of the
+    // spectrum updates' transforms (one power function against a share of
+    // an FFT); the unit of the load's work budget.
+    static constexpr std::size_t shapingCostPerSample = 4;
+
+    // Does the rest of a load at once (used before a re-preparation).
+    void finishLoad();
+
 private:
     void setBassCut (float value);
     void setTone (int firstSlot, float value);
@@ -143,6 +173,8 @@ private:
     void resetRunningState();
 
     void loadSpring();
+    void continueLoad (int numSamples, bool justStarted);
+    std::size_t doLoadWork (std::size_t budget);
     void reloadTrigger (int numSamples);
 
     template <typename Sample>
