@@ -15,11 +15,15 @@ PresetManager::PresetManager (BaseProcessor& owner) : processor (owner)
     comboBox.setColour (juce::ComboBox::textColourId, juce::Colour (0xffd8d3c8));
     comboBox.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xffffb341));
 
+    comboBox.setLookAndFeel (&lookAndFeel);
     comboBox.onChange = [this] { selectionChanged(); };
     addAndMakeVisible (comboBox);
 }
 
-PresetManager::~PresetManager() = default;
+PresetManager::~PresetManager()
+{
+    comboBox.setLookAndFeel (nullptr);
+}
 
 void PresetManager::resized()
 {

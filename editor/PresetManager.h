@@ -22,7 +22,14 @@ public:
 private:
     void selectionChanged();
 
+    // A smaller font, so "No preset Selected" fits the bottom bar's box.
+    struct CompactLookAndFeel : juce::LookAndFeel_V4
+    {
+        juce::Font getComboBoxFont (juce::ComboBox&) override { return juce::Font (13.0f); }
+    };
+
     BaseProcessor& processor;
+    CompactLookAndFeel lookAndFeel;
     juce::ComboBox comboBox;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)

@@ -209,6 +209,10 @@ juce::Image drawSpringSelectorStrip (const Fonts& fonts, int frames, int choices
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xff050505), 0.0f, 0.0f, juce::Colour (0xff1d1c1b), 0.0f, 50.0f, false));
         g.fillRect (0.0f, 0.0f, 450.0f, 50.0f);
 
+        // The frames after the lit ones are the switched-off look: no
+        // backlight, so the keys sit darker, like the rest of the panel.
+        const bool switchedOff = frame >= choices;
+
         for (int button = 0; button < choices; ++button)
         {
             const bool lit = button == frame;
@@ -219,8 +223,10 @@ juce::Image drawSpringSelectorStrip (const Fonts& fonts, int frames, int choices
             g.setColour (juce::Colours::black.withAlpha (0.8f));
             g.fillRoundedRectangle (key.translated (0.0f, lit ? 0.6f : 2.0f), 3.0f);
 
-            juce::ColourGradient face (lit ? Palette::amberCore : Palette::ivory, key.getTopLeft(),
-                                       lit ? Palette::amberLit : juce::Colour (0xffb4ab93), key.getBottomLeft(), false);
+            const auto unlitTop = switchedOff ? Palette::ivory.withMultipliedBrightness (0.62f) : Palette::ivory;
+            const auto unlitBottom = juce::Colour (0xffb4ab93).withMultipliedBrightness (switchedOff ? 0.62f : 1.0f);
+            juce::ColourGradient face (lit ? Palette::amberCore : unlitTop, key.getTopLeft(),
+                                       lit ? Palette::amberLit : unlitBottom, key.getBottomLeft(), false);
             g.setGradientFill (face);
             g.fillRoundedRectangle (key, 3.0f);
 
