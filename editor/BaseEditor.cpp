@@ -78,21 +78,26 @@ BaseEditor::~BaseEditor()
     meters.clear();
 }
 
+const juce::String& BaseEditor::showBoundControl (juce::Component& control, int parameterIndex)
+{
+    addAndMakeVisible (control);
+    // The host asks which parameter a control edits through this ID.
+    const auto& id = baseProcessor.getParameterId (parameterIndex);
+    control.setComponentID (id);
+    return id;
+}
+
 void BaseEditor::addKnob (Knob* knob, int parameterIndex)
 {
     knobs.add (knob);
-    addAndMakeVisible (knob);
-    const auto& id = baseProcessor.getParameterId (parameterIndex);
-    knob->setComponentID (id);
+    const auto& id = showBoundControl (*knob, parameterIndex);
     knobAttachments.add (new juce::AudioProcessorValueTreeState::SliderAttachment (baseProcessor.getParameters(), id, *knob));
 }
 
 void BaseEditor::addToggle (Toggle* toggle, int parameterIndex)
 {
     toggles.add (toggle);
-    addAndMakeVisible (toggle);
-    const auto& id = baseProcessor.getParameterId (parameterIndex);
-    toggle->setComponentID (id);
+    const auto& id = showBoundControl (*toggle, parameterIndex);
     toggleAttachments.add (new juce::AudioProcessorValueTreeState::ButtonAttachment (baseProcessor.getParameters(), id, *toggle));
 }
 

@@ -65,6 +65,7 @@ private:
     friend class Menu;
 
     void timerCallback() override;
+    const juce::String& showBoundControl (juce::Component& control, int parameterIndex);
 
     BaseProcessor& baseProcessor;
     Menu menu;

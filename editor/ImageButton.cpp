@@ -1,14 +1,11 @@
 #include "ImageButton.h"
 
-#include "FilmStrip.h"
-
 namespace VEN
 {
 
-ImageButton::ImageButton (juce::Image newImage, int newFrameCount, juce::Rectangle<int> bounds)
-    : juce::Button ("ImageButton"), image (std::move (newImage)), frameCount (juce::jmax (1, newFrameCount))
+ImageButton::ImageButton (juce::Image image, int frameCount, juce::Rectangle<int> bounds)
+    : juce::Button ("ImageButton"), strip (std::move (image), frameCount)
 {
-    updateFrameSize();
     setBounds (bounds);
 }
 
@@ -16,32 +13,24 @@ ImageButton::~ImageButton() = default;
 
 void ImageButton::setImage (juce::Image newImage)
 {
-    image = std::move (newImage);
-    updateFrameSize();
+    strip.setImage (std::move (newImage));
     repaint();
 }
 
 void ImageButton::setFrameCount (int newFrameCount)
 {
-    frameCount = juce::jmax (1, newFrameCount);
-    updateFrameSize();
+    strip.setFrameCount (newFrameCount);
     repaint();
-}
-
-void ImageButton::updateFrameSize()
-{
-    frameWidth = image.getWidth();
-    frameHeight = image.getHeight() / frameCount;
 }
 
 int ImageButton::getFrameIndex (bool down) const
 {
-    return juce::jmin (frames[down ? 1 : 0], frameCount - 1);
+    return juce::jmin (frames[down ? 1 : 0], strip.getFrameCount() - 1);
 }
 
 void ImageButton::paintButton (juce::Graphics& g, bool, bool down)
 {
-    FilmStrip::drawFrame (g, image, frameWidth, frameHeight, 0, getFrameIndex (down), getLocalBounds());
+    strip.draw (g, getFrameIndex (down), getLocalBounds());
 }
 
 TransparentButton::TransparentButton (const juce::String& name) : juce::Button (name) {}

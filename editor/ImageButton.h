@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "FilmStrip.h"
+
 namespace VEN
 {
 
@@ -23,12 +25,7 @@ public:
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
 private:
-    void updateFrameSize();
-
-    juce::Image image;
-    int frameCount = 1;
-    int frameWidth = 0;
-    int frameHeight = 0;
+    FilmStrip::Strip strip;
     std::array<int, 2> frames { 0, 1 }; // normal, pressed
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImageButton)

@@ -1,17 +1,12 @@
 #include "Knob.h"
 
-#include "FilmStrip.h"
-
 namespace VEN
 {
 
-Knob::Knob (const juce::String& resourceName, int frames, juce::Point<int> centre)
+Knob::Knob (const juce::String& resourceName, int frameCount, juce::Point<int> centre)
     : juce::Slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox),
-      image (FilmStrip::loadProductImage (resourceName)),
-      frameCount (juce::jmax (1, frames))
+      strip (FilmStrip::loadProductImage (resourceName), frameCount)
 {
-    frameWidth = image.getWidth() / columnCount;
-    frameHeight = image.getHeight() / frameCount;
     setBounds (centre.x - size / 2, centre.y - size / 2, size, size);
 }
 
@@ -19,32 +14,24 @@ Knob::~Knob() = default;
 
 int Knob::getFrameIndex() const
 {
-    return FilmStrip::frameForValue (getValue(), getMinimum(), getMaximum(), frameCount);
+    return FilmStrip::frameForValue (getValue(), getMinimum(), getMaximum(), strip.getFrameCount());
 }
 
 void Knob::setColumnCount (int newColumnCount)
 {
-    newColumnCount = juce::jmax (1, newColumnCount);
-    if (newColumnCount != columnCount)
-    {
-        columnCount = newColumnCount;
-        frameWidth = image.getWidth() / columnCount;
+    if (strip.setColumnCount (newColumnCount))
         repaint();
-    }
 }
 
 void Knob::setColumn (int newColumn)
 {
-    if (newColumn != column)
-    {
-        column = newColumn;
+    if (strip.setColumn (newColumn))
         repaint();
-    }
 }
 
 void Knob::paint (juce::Graphics& g)
 {
-    FilmStrip::drawFrame (g, image, frameWidth, frameHeight, column, getFrameIndex(), getLocalBounds());
+    strip.draw (g, getFrameIndex(), getLocalBounds());
 }
 
 } // namespace VEN

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "FilmStrip.h"
+
 namespace VEN
 {
 
@@ -15,7 +17,7 @@ public:
     ~Knob() override;
 
     int getFrameIndex() const;
-    int getFrameCount() const noexcept { return frameCount; }
+    int getFrameCount() const noexcept { return strip.getFrameCount(); }
 
     void setColumnCount (int newColumnCount);
     void setColumn (int newColumn);
@@ -25,12 +27,7 @@ public:
     static constexpr int size = 100;
 
 private:
-    juce::Image image;
-    int frameCount;
-    int columnCount = 1;
-    int column = 0;
-    int frameWidth = 0;
-    int frameHeight = 0;
+    FilmStrip::Strip strip;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

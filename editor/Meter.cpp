@@ -1,7 +1,5 @@
 #include "Meter.h"
 
-#include "FilmStrip.h"
-
 #include <cmath>
 #include <limits>
 
@@ -38,11 +36,9 @@ void Meter::setValue (double newValue)
     repaint();
 }
 
-ImageMeter::ImageMeter (const juce::String& resourceName, int frames, juce::Rectangle<int> bounds)
-    : image (FilmStrip::loadProductImage (resourceName)), frameCount (juce::jmax (1, frames))
+ImageMeter::ImageMeter (const juce::String& resourceName, int frameCount, juce::Rectangle<int> bounds)
+    : strip (FilmStrip::loadProductImage (resourceName), frameCount)
 {
-    frameWidth = image.getWidth();
-    frameHeight = image.getHeight() / frameCount;
     setBounds (bounds);
     value = 0.0;
 }
@@ -51,14 +47,14 @@ ImageMeter::~ImageMeter() = default;
 
 int ImageMeter::getFrameIndex() const
 {
-    const auto last = (double) (float) (frameCount - 1);
-    const int index = juce::jlimit (0, frameCount - 1, (int) (last * value));
-    return inverted ? frameCount - 1 - index : index;
+    const int last = strip.getFrameCount() - 1;
+    const int index = juce::jlimit (0, last, (int) ((double) (float) last * value));
+    return inverted ? last - index : index;
 }
 
 void ImageMeter::paint (juce::Graphics& g)
 {
-    FilmStrip::drawFrame (g, image, frameWidth, frameHeight, 0, getFrameIndex(), getLocalBounds());
+    strip.draw (g, getFrameIndex(), getLocalBounds());
 }
 
 } // namespace VEN

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "FilmStrip.h"
+
 namespace VEN
 {
 
@@ -43,10 +45,7 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    juce::Image image;
-    int frameCount;
-    int frameWidth = 0;
-    int frameHeight = 0;
+    FilmStrip::Strip strip;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImageMeter)
 };

@@ -1,15 +1,11 @@
 #include "Toggle.h"
 
-#include "FilmStrip.h"
-
 namespace VEN
 {
 
 Toggle::Toggle (const juce::String& resourceName, juce::Rectangle<int> bounds)
-    : image (FilmStrip::loadProductImage (resourceName))
+    : strip (FilmStrip::loadProductImage (resourceName), 2)
 {
-    frameWidth = image.getWidth();
-    frameHeight = image.getHeight() / 2;
     setBounds (bounds);
 }
 
@@ -17,22 +13,14 @@ Toggle::~Toggle() = default;
 
 void Toggle::setColumnCount (int newColumnCount)
 {
-    newColumnCount = juce::jmax (1, newColumnCount);
-    if (newColumnCount != columnCount)
-    {
-        columnCount = newColumnCount;
-        frameWidth = image.getWidth() / columnCount;
+    if (strip.setColumnCount (newColumnCount))
         repaint();
-    }
 }
 
 void Toggle::setColumn (int newColumn)
 {
-    if (newColumn != column)
-    {
-        column = newColumn;
+    if (strip.setColumn (newColumn))
         repaint();
-    }
 }
 
 int Toggle::getRow() const
@@ -43,7 +31,7 @@ int Toggle::getRow() const
 
 void Toggle::paintButton (juce::Graphics& g, bool, bool)
 {
-    FilmStrip::drawFrame (g, image, frameWidth, frameHeight, column, getRow(), getLocalBounds());
+    strip.draw (g, getRow(), getLocalBounds());
 }
 
 } // namespace VEN

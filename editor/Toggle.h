@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "FilmStrip.h"
+
 namespace VEN
 {
 
@@ -18,8 +20,8 @@ public:
 
     void setColumnCount (int newColumnCount);
     void setColumn (int newColumn);
-    int getColumn() const noexcept { return column; }
-    int getFrameWidth() const noexcept { return frameWidth; }
+    int getColumn() const noexcept { return strip.getColumn(); }
+    int getFrameWidth() const noexcept { return strip.getFrameWidth(); }
 
     // The row drawn for the current state: 0 is the upper frame.
     int getRow() const;
@@ -27,11 +29,7 @@ public:
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
 private:
-    juce::Image image;
-    int columnCount = 1;
-    int column = 0;
-    int frameWidth = 0;
-    int frameHeight = 0;
+    FilmStrip::Strip strip;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Toggle)
 };

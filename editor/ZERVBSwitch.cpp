@@ -1,7 +1,5 @@
 #include "ZERVBSwitch.h"
 
-#include "FilmStrip.h"
-
 namespace VEN
 {
 
@@ -17,15 +15,12 @@ juce::Slider::SliderLayout ZERVBSwitch::ButtonRowLayout::getSliderLayout (juce::
     return result;
 }
 
-ZERVBSwitch::ZERVBSwitch (const juce::String& resourceName, int frames, int unlit, int choices)
+ZERVBSwitch::ZERVBSwitch (const juce::String& resourceName, int frameCount, int unlit, int choices)
     : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox),
       layout (choices),
-      image (FilmStrip::loadProductImage (resourceName)),
-      frameCount (juce::jmax (1, frames)),
+      strip (FilmStrip::loadProductImage (resourceName), frameCount),
       unlitFrame (unlit)
 {
-    frameWidth = image.getWidth();
-    frameHeight = image.getHeight() / frameCount;
     setLookAndFeel (&layout);
 }
 
@@ -46,12 +41,12 @@ void ZERVBSwitch::setPowered (bool shouldBePowered)
 int ZERVBSwitch::getFrameIndex() const
 {
     const int frame = powered ? (int) getValue() : unlitFrame;
-    return juce::jlimit (0, frameCount - 1, frame);
+    return juce::jlimit (0, strip.getFrameCount() - 1, frame);
 }
 
 void ZERVBSwitch::paint (juce::Graphics& g)
 {
-    FilmStrip::drawFrame (g, image, frameWidth, frameHeight, 0, getFrameIndex(), getLocalBounds());
+    strip.draw (g, getFrameIndex(), getLocalBounds());
 }
 
 } // namespace VEN

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "FilmStrip.h"
+
 namespace VEN
 {
 
@@ -35,11 +37,8 @@ private:
     };
 
     ButtonRowLayout layout;
-    juce::Image image;
-    int frameCount;
+    FilmStrip::Strip strip;
     int unlitFrame;
-    int frameWidth = 0;
-    int frameHeight = 0;
     bool powered = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZERVBSwitch)

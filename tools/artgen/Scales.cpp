@@ -1,6 +1,7 @@
 #include "Scales.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace ArtGen
 {
@@ -15,35 +16,32 @@ static std::vector<ScaleMark> zeroToTen()
     return marks;
 }
 
-static std::vector<ScaleMark> frequencyMarks()
+// Labelled long ticks and bare short ones at values of the parameter's unit.
+template <typename ToProportion>
+static std::vector<ScaleMark> unitMarks (std::initializer_list<std::pair<float, const char*>> labelled,
+                                         std::initializer_list<float> bare, ToProportion toProportion)
 {
     std::vector<ScaleMark> marks;
-    const std::pair<float, const char*> labelled[] = { { 10.0f, "10" }, { 20.0f, "20" }, { 50.0f, "50" },
-                                                       { 100.0f, "100" }, { 200.0f, "200" }, { 500.0f, "500" },
-                                                       { 1000.0f, "1k" } };
-    for (auto [hz, text] : labelled)
-        marks.push_back ({ std::log10 (hz / 10.0f) / 2.0f, text, true });
-    for (float hz : { 30.0f, 40.0f, 300.0f, 400.0f })
-        marks.push_back ({ std::log10 (hz / 10.0f) / 2.0f, {}, false });
+    for (auto [value, text] : labelled)
+        marks.push_back ({ toProportion (value), text, true });
+    for (float value : bare)
+        marks.push_back ({ toProportion (value), {}, false });
     return marks;
 }
 
-static float preDelayProportion (float ms)
+static std::vector<ScaleMark> frequencyMarks()
 {
-    return ms <= 20.0f ? ms / 40.0f : std::log (ms / 0.8f) / 6.4378f;
+    return unitMarks ({ { 10.0f, "10" }, { 20.0f, "20" }, { 50.0f, "50" }, { 100.0f, "100" }, { 200.0f, "200" },
+                        { 500.0f, "500" }, { 1000.0f, "1k" } },
+                      { 30.0f, 40.0f, 300.0f, 400.0f }, [] (float hz) { return std::log10 (hz / 10.0f) / 2.0f; });
 }
 
 static std::vector<ScaleMark> timeMarks()
 {
-    std::vector<ScaleMark> marks;
-    const std::pair<float, const char*> labelled[] = { { 0.0f, "0" }, { 10.0f, "10" }, { 20.0f, "20" },
-                                                       { 50.0f, "50" }, { 100.0f, "100" }, { 200.0f, "200" },
-                                                       { 500.0f, "500" } };
-    for (auto [ms, text] : labelled)
-        marks.push_back ({ preDelayProportion (ms), text, true });
-    for (float ms : { 5.0f, 15.0f, 30.0f, 300.0f })
-        marks.push_back ({ preDelayProportion (ms), {}, false });
-    return marks;
+    return unitMarks ({ { 0.0f, "0" }, { 10.0f, "10" }, { 20.0f, "20" }, { 50.0f, "50" }, { 100.0f, "100" },
+                        { 200.0f, "200" }, { 500.0f, "500" } },
+                      { 5.0f, 15.0f, 30.0f, 300.0f },
+                      [] (float ms) { return ms <= 20.0f ? ms / 40.0f : std::log (ms / 0.8f) / 6.4378f; });
 }
 
 static std::vector<ScaleMark> gainMarks()
