@@ -112,6 +112,10 @@ std::size_t ZERVBDsp::doLoadWork (std::size_t budget)
         done += (size_t) count * shapingCostPerSample;
     }
 
+    // A step always transforms at least one segment, so only the first
+    // convolver of a call may overrun the budget, by at most that segment.
+    bool mayOverrun = true;
+
     for (const int c : activeConvolvers)
     {
         auto& convolver = convolvers[(size_t) c];
@@ -119,9 +123,13 @@ std::size_t ZERVBDsp::doLoadWork (std::size_t budget)
         if (loading.shaped < loading.length || ! convolver.isUpdating() || done >= budget)
             continue;
 
+        if (! mayOverrun && budget - done < 2 * tailSize)
+            break;
+
         const std::size_t before = convolver.pendingUpdateCost();
         convolver.updateStep (budget - done);
         done += before - convolver.pendingUpdateCost();
+        mayOverrun = false;
     }
 
     return done;

@@ -1,0 +1,227 @@
+#include "AllocationCounter.h"
+#include "DenormalGuard.h"
+#include "ZERVBDsp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+using VEN::ZERVBDsp;
+
+constexpr double rate = 48000.0;
+
+// Stereo test signal: decaying noise bursts, so the reverb has work to do.
+struct Signal
+{
+    explicit Signal (int blockSize) : left ((size_t) blockSize), right ((size_t) blockSize) {}
+
+    void fill (int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const double envelope = std::exp (-(double) (position++ % 9600) / 2000.0);
+            left[(size_t) i] = (float) (0.3 * envelope * dist (random));
+            right[(size_t) i] = (float) (0.3 * envelope * dist (random));
+        }
+    }
+
+    std::vector<float> left, right;
+    std::mt19937 random { 1234 };
+    std::uniform_real_distribution<double> dist { -1.0, 1.0 };
+    long position = 0;
+};
+
+// Runs one block in place through the engine, as the processor does.
+void runBlock (ZERVBDsp& dsp, Signal& signal, int n)
+{
+    signal.fill (n);
+    float* channels[2] = { signal.left.data(), signal.right.data() };
+    dsp.processFloat (n, channels, channels);
+}
+
+void runDoubleBlock (ZERVBDsp& dsp, int n)
+{
+    std::vector<double> left ((size_t) n, 0.1), right ((size_t) n, -0.1);
+    double* channels[2] = { left.data(), right.data() };
+    dsp.processDouble (n, channels, channels);
+}
+
+// Blocks until a pending spring load has been triggered (with a block as
+// long as the silent window, it also completes in that same call).
+void runUntilLoadStarts (ZERVBDsp& dsp, Signal& signal, int n)
+{
+    const int slot = dsp.slotCounter;
+    for (int guard = 0; guard < 1000 && dsp.slotCounter == slot; ++guard)
+        runBlock (dsp, signal, n);
+    ASSERT_NE (dsp.slotCounter, slot) << "no load was triggered";
+}
+
+TEST (Realtime, ProcessingFlushesDenormalsAndRestoresTheCallersMode)
+{
+    ZERVBDsp dsp (nullptr);
+    dsp.prepareToPlay (rate, 256, 2, 2);
+    Signal signal (256);
+
+    const unsigned int flush = VEN::DSP::DenormalGuard::flushBits;
+    const unsigned int callers = VEN::DSP::DenormalGuard::currentMode();
+    ASSERT_EQ (callers & flush, 0u) << "the test expects a default floating-point mode";
+
+    runBlock (dsp, signal, 256);
+    EXPECT_EQ (dsp.processingFloatMode & flush, flush);
+    EXPECT_EQ (VEN::DSP::DenormalGuard::currentMode() & ~0x3fu, callers & ~0x3fu); // status flags may differ
+
+    runDoubleBlock (dsp, 256);
+    EXPECT_EQ (dsp.processingFloatMode & flush, flush);
+    EXPECT_EQ (VEN::DSP::DenormalGuard::currentMode() & ~0x3fu, callers & ~0x3fu);
+}
+
+TEST (Realtime, ProcessingAllocatesNothingAfterPreparation)
+{
+    ZERVBDsp dsp (nullptr);
+    dsp.prepareToPlay (rate, 512, 2, 2);
+    Signal signal (512);
+    runBlock (dsp, signal, 512); // outside the count: the first block after preparation
+
+    zervb::test::AllocationCounter allocations;
+
+    // Every parameter over its range, in single and double precision.
+    for (int index = 0; index < VEN::numZERVBParameters; ++index)
+    {
+        for (float value : { 0.0f, 0.37f, 1.0f, 2.0f })
+        {
+            dsp.parameterChanged (index, value);
+            runBlock (dsp, signal, 512);
+            runDoubleBlock (dsp, 512);
+        }
+    }
+
+    // A spring change and a mode change, through the load and its ring-out.
+    dsp.parameterChanged (VEN::paramSpring, 5.0f);
+    dsp.parameterChanged (VEN::paramSpringSize, 6.0f);
+    dsp.parameterChanged (VEN::paramMode, 2.0f);
+    runUntilLoadStarts (dsp, signal, 512);
+    EXPECT_TRUE (dsp.loading.active);
+    EXPECT_EQ (dsp.reloadCountdown, 0);
+
+    for (int block = 0; block < 200; ++block)
+        runBlock (dsp, signal, 512);
+
+    EXPECT_FALSE (dsp.loading.active);
+    EXPECT_EQ (allocations.count(), 0u);
+}
+
+struct LoadCase
+{
+    int preparedBlockSize;
+    int callSize; // 0: irregular sizes up to the prepared size
+};
+
+class SpreadLoad : public testing::TestWithParam<LoadCase> {};
+
+// The load's work is shared out over the calls of the silent window: no
+// call does more than its even share plus one indivisible piece (a segment
+// transform), and all of it is done before the new slot can be heard.
+TEST_P (SpreadLoad, FinishesInTheSilentWindowInEvenShares)
+{
+    const auto c = GetParam();
+    ZERVBDsp dsp (nullptr);
+    dsp.prepareToPlay (rate, c.preparedBlockSize, 2, 2);
+    Signal signal (c.preparedBlockSize);
+    std::mt19937 sizes (99);
+    auto nextSize = [&] { return c.callSize > 0 ? c.callSize : (int) (sizes() % (unsigned) c.preparedBlockSize) + 1; };
+
+    // The longest response there is: Spring F, size "2".
+    dsp.parameterChanged (VEN::paramSpring, 5.0f);
+    dsp.parameterChanged (VEN::paramSpringSize, 6.0f);
+    runUntilLoadStarts (dsp, signal, c.callSize > 0 ? c.callSize : 64);
+
+    const int silentWindow = (int) (0.1 * rate);
+    const std::size_t indivisible = 2 * dsp.tailSize;
+    const std::size_t total = dsp.loading.workLeft + dsp.loading.lastSliceWork;
+    int samplesSinceLoad = 0;
+    std::size_t done = dsp.loading.lastSliceWork;
+
+    while (dsp.loading.active)
+    {
+        const int n = nextSize();
+        const std::size_t before = dsp.loading.workLeft;
+        runBlock (dsp, signal, n);
+        samplesSinceLoad += n;
+        done += dsp.loading.lastSliceWork;
+
+        // This call's share of what was left, spread over the calls that
+        // could still come before the window ends.
+        const int margin = std::max (c.preparedBlockSize, n);
+        const int callsLeft = std::max (1, (silentWindow - samplesSinceLoad - margin + n) / n);
+        EXPECT_LE (dsp.loading.lastSliceWork, before / (std::size_t) callsLeft + indivisible + 64)
+            << "after " << samplesSinceLoad << " samples";
+        ASSERT_LE (samplesSinceLoad, silentWindow) << "the load ran into the audible part";
+    }
+
+    EXPECT_GE (done, total);
+    EXPECT_FALSE (dsp.convolvers[(size_t) dsp.activeConvolvers[0]].isUpdating());
+    EXPECT_FALSE (dsp.convolvers[(size_t) dsp.activeConvolvers[1]].isUpdating());
+}
+
+INSTANTIATE_TEST_SUITE_P (BlockSizes, SpreadLoad, testing::Values (
+    LoadCase { 64, 64 }, LoadCase { 512, 512 }, LoadCase { 512, 64 }, LoadCase { 512, 0 }, LoadCase { 4096, 4096 }));
+
+// Spreading changes when the work is done, not what is heard: the slot
+// bookkeeping and the fades start at the load as before. The one difference
+// is the far tail during the first moments of the fade-in: the long tail
+// stage computes each of its blocks over the whole block before it is
+// heard, so the blocks begun while the spectra were being replaced mix the
+// slot's previous and new response (a load done at once has the same kind of
+// seam, only at another place). Three tail blocks after the load both are
+// identical.
+TEST (Realtime, SpreadLoadSoundsLikeALoadDoneAtOnce)
+{
+    constexpr int block = 128;
+    ZERVBDsp spread (nullptr), atOnce (nullptr);
+    spread.prepareToPlay (rate, block, 2, 2);
+    atOnce.prepareToPlay (rate, block, 2, 2);
+    Signal signalA (block), signalB (block);
+
+    for (auto* dsp : { &spread, &atOnce })
+    {
+        dsp->parameterChanged (VEN::paramSpring, 2.0f);
+        dsp->parameterChanged (VEN::paramMix, 1.0f);
+    }
+
+    double largest = 0.0, duringFadeIn = 0.0, afterwards = 0.0;
+    long loadAt = -1, position = 0;
+    const long settled = 3 * (long) spread.tailSize;
+
+    for (int b = 0; b < (int) (4.0 * rate) / block; ++b)
+    {
+        runBlock (spread, signalA, block);
+        runBlock (atOnce, signalB, block);
+        position += block;
+
+        if (atOnce.loading.active)
+        {
+            atOnce.finishLoad();
+            loadAt = position;
+        }
+
+        for (int i = 0; i < block; ++i)
+        {
+            const double d = std::abs (signalA.left[(size_t) i] - signalB.left[(size_t) i]);
+            largest = std::max (largest, (double) std::abs (signalB.left[(size_t) i]));
+            const long sinceLoad = position - block + i - loadAt;
+            (loadAt >= 0 && sinceLoad < settled ? duringFadeIn : afterwards) = std::max (loadAt >= 0 && sinceLoad < settled ? duringFadeIn : afterwards, d);
+        }
+    }
+
+    ASSERT_GE (loadAt, 0);
+    EXPECT_GT (largest, 0.01);
+    EXPECT_LE (afterwards, 1.0e-6);
+    EXPECT_LE (duringFadeIn, 0.1 * largest);
+}
+
+} // namespace
