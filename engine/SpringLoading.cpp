@@ -29,7 +29,9 @@ void ZERVBDsp::setSpring (float value, ZERVBParameterId id)
             break;
 
         case paramDecay:
-            targetValues[slotDecay] = 0.1 + 0.9 * value;
+            // Clamped: a decay above 1 would ask for more response than
+            // the bank entry (and the convolvers) hold.
+            targetValues[slotDecay] = 0.1 + 0.9 * std::clamp (value, 0.0f, 1.0f);
             break;
 
         default:

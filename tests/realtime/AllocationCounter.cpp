@@ -11,7 +11,11 @@ namespace
     void* allocate (std::size_t size, std::size_t alignment)
     {
         if (countingDepth > 0)
+        {
             ++allocations;
+            if (std::getenv ("ZERVB_TRAP_ALLOCATION") != nullptr)
+                std::abort();
+        }
 
         if (size == 0)
             size = 1;

@@ -18,7 +18,10 @@ constexpr double rate = 48000.0;
 // Stereo test signal: decaying noise bursts, so the reverb has work to do.
 struct Signal
 {
-    explicit Signal (int blockSize) : left ((size_t) blockSize), right ((size_t) blockSize) {}
+    explicit Signal (int blockSize)
+        : left ((size_t) blockSize), right ((size_t) blockSize), leftDouble ((size_t) blockSize), rightDouble ((size_t) blockSize)
+    {
+    }
 
     void fill (int n)
     {
@@ -31,6 +34,7 @@ struct Signal
     }
 
     std::vector<float> left, right;
+    std::vector<double> leftDouble, rightDouble;
     std::mt19937 random { 1234 };
     std::uniform_real_distribution<double> dist { -1.0, 1.0 };
     long position = 0;
@@ -44,10 +48,15 @@ void runBlock (ZERVBDsp& dsp, Signal& signal, int n)
     dsp.processFloat (n, channels, channels);
 }
 
-void runDoubleBlock (ZERVBDsp& dsp, int n)
+void runDoubleBlock (ZERVBDsp& dsp, Signal& signal, int n)
 {
-    std::vector<double> left ((size_t) n, 0.1), right ((size_t) n, -0.1);
-    double* channels[2] = { left.data(), right.data() };
+    signal.fill (n);
+    for (int i = 0; i < n; ++i)
+    {
+        signal.leftDouble[(size_t) i] = signal.left[(size_t) i];
+        signal.rightDouble[(size_t) i] = signal.right[(size_t) i];
+    }
+    double* channels[2] = { signal.leftDouble.data(), signal.rightDouble.data() };
     dsp.processDouble (n, channels, channels);
 }
 
@@ -75,7 +84,7 @@ TEST (Realtime, ProcessingFlushesDenormalsAndRestoresTheCallersMode)
     EXPECT_EQ (dsp.processingFloatMode & flush, flush);
     EXPECT_EQ (VEN::DSP::DenormalGuard::currentMode() & ~0x3fu, callers & ~0x3fu); // status flags may differ
 
-    runDoubleBlock (dsp, 256);
+    runDoubleBlock (dsp, signal, 256);
     EXPECT_EQ (dsp.processingFloatMode & flush, flush);
     EXPECT_EQ (VEN::DSP::DenormalGuard::currentMode() & ~0x3fu, callers & ~0x3fu);
 }
@@ -96,7 +105,7 @@ TEST (Realtime, ProcessingAllocatesNothingAfterPreparation)
         {
             dsp.parameterChanged (index, value);
             runBlock (dsp, signal, 512);
-            runDoubleBlock (dsp, 512);
+            runDoubleBlock (dsp, signal, 512);
         }
     }
 
