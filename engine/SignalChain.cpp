@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace VEN
 {
@@ -49,7 +50,9 @@ void ZERVBDsp::processDouble (int numSamples, const double* const* inputs, doubl
 template <typename Sample>
 void ZERVBDsp::process (int numSamples, const Sample* const* inputs, Sample* const* outputs)
 {
-    DSP::DenormalGuard noDenormals;
+    std::optional<DSP::DenormalGuard> noDenormals;
+    if (spreadLoads)
+        noDenormals.emplace();
     processingFloatMode = DSP::DenormalGuard::currentMode();
 
     if (numSamples <= 0)

@@ -87,6 +87,9 @@ void ZERVBDsp::loadSpring()
 
     loadNow = false;
     tailsActive = 1;
+
+    if (! spreadLoads)
+        finishLoad();
 }
 
 // Decay both shortens the response and bends its envelope down early; at
@@ -163,6 +166,15 @@ void ZERVBDsp::continueLoad (int numSamples, bool justStarted)
         loading.active = false;
     else if (callsLeft == 1)
         finishLoad();
+}
+
+void ZERVBDsp::setRealtimeSafeguards (bool on)
+{
+    spreadLoads = on;
+
+    for (auto& convolver : convolvers)
+        convolver.setTailScheduling (on ? fftconvolver::TwoStageFFTConvolver::TailScheduling::Spread
+                                            : fftconvolver::TwoStageFFTConvolver::TailScheduling::Hooks);
 }
 
 void ZERVBDsp::finishLoad()

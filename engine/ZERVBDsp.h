@@ -146,6 +146,7 @@ public:
         std::size_t lastSliceWork = 0;
     };
     LoadInProgress loading;
+    bool spreadLoads = true;
 
     // The floating-point mode the last processed block ran in (instrumentation:
     // denormals must be flushed while processing).
@@ -158,6 +159,14 @@ public:
 
     // Does the rest of a load at once (used before a re-preparation).
     void finishLoad();
+
+    // On (the default): long work spread over blocks and denormals flushed.
+    // Off: all of a load and of a long tail block done in the block that
+    // needs it, and no flushing, as a plain implementation would do; kept so
+    // benchmarks can compare the two in one run.
+    void setRealtimeSafeguards (bool on);
+    bool hasRealtimeSafeguards() const { return spreadLoads; }
+
 
 private:
     void setBassCut (float value);

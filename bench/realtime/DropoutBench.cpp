@@ -1,0 +1,129 @@
+// Worst single block and mean load of the engine with the longest response,
+// steady and across a spring change, with and without its real-time
+// safeguards (spread work, flushed denormals), in one run.
+//
+//   zervb_dropout_bench [seconds]
+
+#include "ZERVBDsp.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+struct Figures
+{
+    double meanLoad = 0.0;   // CPU time per audio time
+    double worstBlock = 0.0; // longest call, as a fraction of the block period
+};
+
+class Bench
+{
+public:
+    Bench (double rate, int block, bool safeguards)
+        : sampleRate (rate), blockSize (block), left ((size_t) block), right ((size_t) block)
+    {
+        dsp.prepareToPlay (rate, block, 2, 2);
+        dsp.setRealtimeSafeguards (safeguards);
+        // The longest response there is: Spring F, size "2", decay 1.
+        dsp.parameterChanged (VEN::paramSpring, 5.0f);
+        dsp.parameterChanged (VEN::paramSpringSize, 6.0f);
+        dsp.parameterChanged (VEN::paramMix, 1.0f);
+        run (3.0); // the load, the fades and the mode duck are over
+    }
+
+    Figures run (double seconds)
+    {
+        const int blocks = (int) std::ceil (seconds * sampleRate / blockSize);
+        double total = 0.0, worst = 0.0;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            fill();
+            float* channels[2] = { left.data(), right.data() };
+            const auto start = Clock::now();
+            dsp.processFloat (blockSize, channels, channels);
+            const double elapsed = std::chrono::duration<double> (Clock::now() - start).count();
+            total += elapsed;
+            worst = std::max (worst, elapsed);
+        }
+
+        const double period = blockSize / sampleRate;
+        return { total / (blocks * period), worst / period };
+    }
+
+    // Alternates between Spring F and Spring E, both at size "2".
+    void changeSpring()
+    {
+        springF = ! springF;
+        dsp.parameterChanged (VEN::paramSpring, springF ? 5.0f : 4.0f);
+    }
+
+private:
+    // Guitar-like bursts that die away, so the tail decays towards
+    // denormal range between them.
+    void fill()
+    {
+        for (int i = 0; i < blockSize; ++i, ++position)
+        {
+            const long phase = position % (long) (2.0 * sampleRate);
+            const double envelope = phase < sampleRate * 0.3 ? std::exp (-phase / (0.05 * sampleRate)) : 0.0;
+            left[(size_t) i] = (float) (0.3 * envelope * noise (random));
+            right[(size_t) i] = (float) (0.3 * envelope * noise (random));
+        }
+    }
+
+    VEN::ZERVBDsp dsp { nullptr };
+    double sampleRate;
+    int blockSize;
+    std::vector<float> left, right;
+    std::mt19937 random { 7 };
+    std::uniform_real_distribution<double> noise { -1.0, 1.0 };
+    long position = 0;
+    bool springF = true;
+};
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::atof (argv[1]) : 10.0;
+
+    std::printf ("%-8s %-6s %-7s | %-26s | %-26s\n", "rate", "block", "work", "steady: mean   worst block", "spring change: worst block");
+
+    for (const double rate : { 48000.0, 96000.0 })
+    {
+        for (const int block : { 64, 512 })
+        {
+            for (const bool safeguards : { false, true })
+            {
+                Bench bench (rate, block, safeguards);
+                const auto steady = bench.run (seconds);
+
+                // Changes far enough apart for each load to finish ringing.
+                Figures change;
+                for (int i = 0; i < 3; ++i)
+                {
+                    bench.changeSpring();
+                    const auto f = bench.run (3.0);
+                    change.worstBlock = std::max (change.worstBlock, f.worstBlock);
+                }
+
+                std::printf ("%-8.0f %-6d %-7s | %6.2f %%  %8.1f %%        | %8.1f %%\n", rate, block,
+                             safeguards ? "spread" : "at once", 100.0 * steady.meanLoad, 100.0 * steady.worstBlock,
+                             100.0 * change.worstBlock);
+                std::fflush (stdout);
+            }
+        }
+    }
+
+    return 0;
+}
