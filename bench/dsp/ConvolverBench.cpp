@@ -2,32 +2,17 @@
 // 48 kHz, sized as the engine sizes them (head = block rounded up to a power
 // of two, tail = twice that but at least 8192). Reports the mean cost of a
 // host block as a fraction of the block's real-time duration and the worst
-// single block (the one that runs the second tail stage).
+// single block, for the second tail stage spread over the calls (spread:1)
+// and computed in one call through the hooks (spread:0).
+#include "BlockBench.h"
+
 #include "fftconvolver/TwoStageFFTConvolver.h"
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <random>
-#include <vector>
+using namespace zervb::bench;
+using fftconvolver::TwoStageFFTConvolver;
 
 namespace
 {
-
-constexpr double SAMPLE_RATE = 48000.0;
-constexpr size_t RESPONSE_LENGTH = 524288;
-
-std::vector<float> decayingNoise(size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
-    std::vector<float> v(n);
-    for (size_t i = 0; i < n; ++i)
-        v[i] = d(rng) * static_cast<float>(std::exp(-6.0 * static_cast<double>(i) / static_cast<double>(n)));
-    return v;
-}
 
 size_t engineHeadSize(size_t block)
 {
@@ -42,11 +27,15 @@ size_t engineTailSize(size_t block) { return std::max<size_t>(2 * engineHeadSize
 void BM_TwoStageStereo(benchmark::State& state)
 {
     const size_t block = static_cast<size_t>(state.range(0));
+    const auto scheduling = state.range(1) != 0 ? TwoStageFFTConvolver::TailScheduling::Spread
+                                                : TwoStageFFTConvolver::TailScheduling::Hooks;
     const size_t head = engineHeadSize(block);
     const size_t tail = engineTailSize(block);
     const auto irLeft = decayingNoise(RESPONSE_LENGTH, 1);
     const auto irRight = decayingNoise(RESPONSE_LENGTH, 2);
-    fftconvolver::TwoStageFFTConvolver left, right;
+    TwoStageFFTConvolver left, right;
+    left.setTailScheduling(scheduling);
+    right.setTailScheduling(scheduling);
     left.init(head, tail, irLeft.data(), irLeft.size());
     right.init(head, tail, irRight.data(), irRight.size());
 
@@ -58,32 +47,28 @@ void BM_TwoStageStereo(benchmark::State& state)
         left.process(in, outL.data(), block);
         right.process(in, outR.data(), block);
         ++cursor;
+        benchmark::DoNotOptimize(outL[0]);
     };
-    // Touch every tail block once before measuring.
+    // Run every tail stage through a few blocks before measuring.
     for (size_t i = 0; i < 4 * tail / block; ++i)
         runBlock();
-
-    double worst = 0.0, total = 0.0;
-    size_t blocks = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        runBlock();
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(elapsed);
-        worst = std::max(worst, elapsed);
-        total += elapsed;
-        ++blocks;
-        benchmark::DoNotOptimize(outL[0]);
-    }
-    const double blockSeconds = static_cast<double>(block) / SAMPLE_RATE;
-    state.counters["rt_fraction"] = (total / static_cast<double>(blocks)) / blockSeconds;
-    state.counters["worst_us"] = worst * 1e6;
-    state.counters["worst_rt_fraction"] = worst / blockSeconds;
+    measureBlocks(state, block, runBlock);
 }
 
 } // namespace
 
-// Iteration counts cover several tail periods (8192 samples each).
-BENCHMARK(BM_TwoStageStereo)->Arg(64)->Iterations(128 * 24)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TwoStageStereo)->Arg(512)->Iterations(16 * 24)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Iteration counts cover 24 tail periods of 8192 samples.
+BENCHMARK(BM_TwoStageStereo)
+    ->ArgNames({"block", "spread"})
+    ->Args({64, 0})
+    ->Args({64, 1})
+    ->Iterations(128 * 24)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwoStageStereo)
+    ->ArgNames({"block", "spread"})
+    ->Args({512, 0})
+    ->Args({512, 1})
+    ->Iterations(16 * 24)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);

@@ -33,7 +33,9 @@ struct FftPlan
     size_t complexLength = 0;      // n = N / 2
     size_t gap = 0;                // gapFor(n)
     const FftPass* passes = nullptr;
-    size_t passCount = 0;
+    size_t fullPasses = 0;    // radix-4 passes run as passes of their own
+    size_t deferredHalf = 0;  // n/2 when a last radix-2 pass is folded into
+                              // the final step, else 0
     const double* realTwiddleRe = nullptr; // e^(-2 pi i k / N), k <= n / 2
     const double* realTwiddleIm = nullptr;
     double* re[2] = {nullptr, nullptr};    // ping-pong work arrays, padded layout
@@ -42,11 +44,17 @@ struct FftPlan
 
 using RealForwardFn = void (*)(const FftPlan&, const float* data, float* re, float* im);
 using RealInverseFn = void (*)(const FftPlan&, float* data, const float* re, const float* im);
+using RealForwardStepFn = void (*)(const FftPlan&, size_t step, const float* data, float* re, float* im);
+using RealInverseStepFn = void (*)(const FftPlan&, size_t step, float* data, const float* re, const float* im);
 
+// A transform runs as fullPasses + 2 steps: load, the passes, store. The
+// whole-transform functions run the same steps in one call.
 struct FftKernels
 {
     RealForwardFn forward;
     RealInverseFn inverse;
+    RealForwardStepFn forwardStep;
+    RealInverseStepFn inverseStep;
 };
 
 const FftKernels& baselineFftKernels();

@@ -28,7 +28,13 @@ void OouraFFT::init(size_t newSize)
     plan.complexLength = n;
     plan.gap = detail::gapFor(n);
     plan.passes = passes.data();
-    plan.passCount = passes.size();
+    plan.fullPasses = passes.size();
+    plan.deferredHalf = 0;
+    if (!passes.empty() && passes.back().length == 2)
+    {
+        plan.fullPasses = passes.size() - 1;
+        plan.deferredHalf = passes.back().stride;
+    }
     plan.realTwiddleRe = realTwiddles.data();
     plan.realTwiddleIm = realTwiddles.data() + (n / 2 + 1);
     for (int k = 0; k < 2; ++k)
@@ -100,5 +106,17 @@ void OouraFFT::buildRealTwiddles()
 void OouraFFT::fft(const float* data, float* re, float* im) { kernels.forward(plan, data, re, im); }
 
 void OouraFFT::ifft(float* data, const float* re, const float* im) { kernels.inverse(plan, data, re, im); }
+
+size_t OouraFFT::stepCount() const { return size == 0 ? 0 : plan.fullPasses + 2; }
+
+void OouraFFT::fftStep(size_t step, const float* data, float* re, float* im)
+{
+    kernels.forwardStep(plan, step, data, re, im);
+}
+
+void OouraFFT::ifftStep(size_t step, float* data, const float* re, const float* im)
+{
+    kernels.inverseStep(plan, step, data, re, im);
+}
 
 } // namespace audiofft

@@ -22,6 +22,9 @@ public:
     void init(size_t size) override;
     void fft(const float* data, float* re, float* im) override;
     void ifft(float* data, const float* re, const float* im) override;
+    size_t stepCount() const override;
+    void fftStep(size_t step, const float* data, float* re, float* im) override;
+    void ifftStep(size_t step, float* data, const float* re, const float* im) override;
 
 private:
     void buildPasses();

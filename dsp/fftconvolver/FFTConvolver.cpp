@@ -25,6 +25,9 @@ void FFTConvolver::reset()
     inputFill = 0;
     blockSegments = 0;
     blockSlot = 0;
+    blockInput = nullptr;
+    blockOutput = nullptr;
+    blockDone = 0;
     work = {};
     workBuffer.clear();
     tailSum.clear();
@@ -51,6 +54,7 @@ void FFTConvolver::transformSegment(const float* ir, size_t irLen, size_t segmen
     std::memcpy(workBuffer.get(), ir + start, n * sizeof(float));
     realFft.fft(workBuffer.get(), spectrum.re.get(), spectrum.im.get());
     ++work.transforms;
+    work.transformSteps += realFft.stepCount();
 }
 
 bool FFTConvolver::init(size_t newBlockSize, const float* ir, size_t irLen)
@@ -97,6 +101,7 @@ bool FFTConvolver::updateSegments(const float* ir, size_t irLen, size_t first, s
 {
     if (irSpectra.empty())
         return false;
+    finishTransformInProgress();
     const size_t needed = segmentsNeeded(irLen);
     const size_t usable = std::min(needed, irSpectra.size());
     if (first == 0)
@@ -114,6 +119,7 @@ void FFTConvolver::forwardCurrentBlock()
     SplitComplex& current = *inputSpectra[currentSlot];
     realFft.fft(workBuffer.get(), current.re.get(), current.im.get());
     ++work.transforms;
+    work.transformSteps += realFft.stepCount();
 }
 
 // Segment 0 completes a bin: blockSpectrum = tailSum + current input times
@@ -147,6 +153,7 @@ void FFTConvolver::finishCurrentBlock(float* output, size_t pos, size_t n)
 {
     realFft.ifft(workBuffer.get(), blockSpectrum.re.get(), blockSpectrum.im.get());
     ++work.transforms;
+    work.transformSteps += realFft.stepCount();
     Sum(output, workBuffer.get() + pos, overlap.get() + pos, n);
 }
 
@@ -189,23 +196,29 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
     }
 }
 
-void FFTConvolver::beginBlock(const float* input)
+void FFTConvolver::beginBlock(const float* input, float* output)
 {
     blockSegments = segmentCount;
     blockSlot = currentSlot;
+    blockInput = input;
+    blockOutput = output;
+    blockDone = 0;
     if (segmentCount == 0)
-        return;
-    std::memcpy(inputBlock.get(), input, blockSize * sizeof(float));
-    forwardCurrentBlock();
-    inputBlock.setZero();
-    tailSum.setZero();
+    {
+        std::fill(output, output + blockSize, 0.0f);
+        blockOutput = nullptr;
+    }
 }
 
-// Units run segment by segment in process's order: segments 1 .. count-1
-// into tailSum, then segment 0, each over all bins.
-void FFTConvolver::accumulateBlock(size_t begin, size_t end)
+size_t FFTConvolver::blockWorkUnits() const
 {
-    end = std::min(end, blockUnits());
+    return (2 * realFft.stepCount() + blockSegments) * spectrumSize;
+}
+
+// Multiply-accumulate units [begin, end) of the block, counted from the
+// first bin of segment 1: segments 1 .. count-1 into tailSum, then segment 0.
+void FFTConvolver::accumulateUnits(size_t begin, size_t end)
+{
     while (begin < end)
     {
         const size_t position = begin / spectrumSize;
@@ -217,17 +230,75 @@ void FFTConvolver::accumulateBlock(size_t begin, size_t end)
     }
 }
 
-void FFTConvolver::finishBlock(float* output)
+void FFTConvolver::advanceBlock(size_t target)
 {
-    if (blockSegments == 0)
-    {
-        std::fill(output, output + blockSize, 0.0f);
+    if (blockOutput == nullptr)
         return;
+    const size_t steps = realFft.stepCount();
+    const size_t forwardEnd = steps * spectrumSize;
+    const size_t macEnd = forwardEnd + blockSegments * spectrumSize;
+    const size_t total = blockWorkUnits();
+    target = std::min(target, total);
+    while (blockDone < target)
+    {
+        if (blockDone < forwardEnd)
+        {
+            const size_t step = blockDone / spectrumSize;
+            if (step == 0)
+            {
+                std::memcpy(workBuffer.get(), blockInput, blockSize * sizeof(float));
+                std::memset(workBuffer.get() + blockSize, 0, blockSize * sizeof(float));
+                tailSum.setZero();
+            }
+            SplitComplex& current = *inputSpectra[blockSlot];
+            realFft.fftStep(step, workBuffer.get(), current.re.get(), current.im.get());
+            ++work.transformSteps;
+            if (step + 1 == steps)
+                ++work.transforms;
+            blockDone = (step + 1) * spectrumSize;
+        }
+        else if (blockDone < macEnd)
+        {
+            const size_t end = std::min(target, macEnd);
+            accumulateUnits(blockDone - forwardEnd, end - forwardEnd);
+            blockDone = end;
+        }
+        else
+        {
+            const size_t step = (blockDone - macEnd) / spectrumSize;
+            realFft.ifftStep(step, workBuffer.get(), blockSpectrum.re.get(), blockSpectrum.im.get());
+            ++work.transformSteps;
+            blockDone = macEnd + (step + 1) * spectrumSize;
+            if (step + 1 == steps)
+            {
+                ++work.transforms;
+                completeBlock();
+            }
+        }
     }
-    finishCurrentBlock(output, 0, blockSize);
+}
+
+// The response transforms below share the transform's work arrays with a
+// stepped block; a transform that block has started must end first.
+void FFTConvolver::finishTransformInProgress()
+{
+    if (blockOutput == nullptr)
+        return;
+    const size_t forwardEnd = realFft.stepCount() * spectrumSize;
+    const size_t macEnd = forwardEnd + blockSegments * spectrumSize;
+    if (blockDone > 0 && blockDone < forwardEnd)
+        advanceBlock(forwardEnd);
+    else if (blockDone > macEnd)
+        advanceBlock(blockWorkUnits());
+}
+
+void FFTConvolver::completeBlock()
+{
+    Sum(blockOutput, workBuffer.get(), overlap.get(), blockSize);
     std::memcpy(overlap.get(), workBuffer.get() + blockSize, blockSize * sizeof(float));
     currentSlot = (currentSlot > 0 ? currentSlot : segmentCount) - 1;
-    blockSegments = 0;
+    blockInput = nullptr;
+    blockOutput = nullptr;
 }
 
 } // namespace fftconvolver

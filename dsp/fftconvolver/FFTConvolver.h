@@ -45,24 +45,32 @@ public:
 
     void reset();
 
-    // One whole block in three phases, so its cost can be spread over time:
-    // beginBlock transforms the block's B input samples, accumulateBlock runs
-    // the multiply-accumulate units [begin, end) of the blockUnits() units
-    // (segment by segment, each over all bins, in the same order and with the
-    // same arithmetic as process), finishBlock writes the B output samples.
-    // Only between blocks (no partial block buffered by process). The
-    // segment count and ring position are fixed at beginBlock.
-    void beginBlock(const float* input);
-    size_t blockUnits() const { return blockSegments * spectrumSize; }
-    void accumulateBlock(size_t begin, size_t end);
-    void finishBlock(float* output);
+    // One whole block (B input samples to B output samples) in bounded
+    // pieces, so its cost can be spread over time. beginBlock records the
+    // block; advanceBlock runs its work up to the given number of work units
+    // out of blockWorkUnits(), in a fixed order: the forward transform's
+    // steps, the multiply-accumulate (segments 1 .. count-1, then segment 0,
+    // each over all bins, with the same arithmetic as process), the inverse
+    // transform's steps, the last of which writes the output and moves the
+    // ring on. A transform step counts as spectrumSize units and runs whole
+    // once the target passes its start; a bin counts as one unit. Only
+    // between blocks (nothing buffered by process), and input and output
+    // must stay valid until the block completes. The segment count and ring
+    // position are fixed at beginBlock.
+    void beginBlock(const float* input, float* output);
+    size_t blockWorkUnits() const;
+    size_t blockWorkDone() const { return blockDone; }
+    void advanceBlock(size_t target);
+    bool blockInProgress() const { return blockOutput != nullptr; }
 
     // Work done since init: multiply-accumulated bins and transforms run.
     struct WorkCounters
     {
         uint64_t macBins = 0;
-        uint64_t transforms = 0;
+        uint64_t transforms = 0;     // whole transforms completed
+        uint64_t transformSteps = 0; // of transformStepCount() each
     };
+    size_t transformStepCount() const { return realFft.stepCount(); }
     const WorkCounters& getWorkCounters() const { return work; }
 
     size_t getBlockSize() const { return blockSize; }
@@ -75,7 +83,10 @@ private:
     void transformSegment(const float* ir, size_t irLen, size_t segment, SplitComplex& spectrum);
     void forwardCurrentBlock();
     void accumulateSegmentBins(size_t segment, size_t firstBin, size_t endBin, size_t slot, size_t count);
+    void accumulateUnits(size_t begin, size_t end);
     void finishCurrentBlock(float* output, size_t pos, size_t n);
+    void completeBlock();
+    void finishTransformInProgress();
 
     size_t blockSize = 0;
     size_t segmentSize = 0;
@@ -93,6 +104,9 @@ private:
     size_t inputFill = 0;
     size_t blockSegments = 0; // segment count and ring slot of the block begun
     size_t blockSlot = 0;
+    const float* blockInput = nullptr;
+    float* blockOutput = nullptr;
+    size_t blockDone = 0;
     WorkCounters work;
 };
 

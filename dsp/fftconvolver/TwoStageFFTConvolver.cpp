@@ -51,7 +51,6 @@ void TwoStageFFTConvolver::reset()
     hasTail = false;
     tailBlockPending = false;
     tailBlockBegun = false;
-    tailUnitsDone = 0;
     for (StageUpdate& stage : stageUpdates)
         stage = {};
 }
@@ -200,9 +199,9 @@ void TwoStageFFTConvolver::setTailScheduling(TailScheduling scheduling)
 }
 
 // One step of the spread second tail stage, run at every head-block boundary
-// of the tail block: step 0 transforms the handed-over block, every step runs
-// its share of the multiply-accumulate units, the last step (the boundary
-// where the next hand-over happens) runs the inverse transform.
+// of the tail block: step j brings the handed-over block's work to
+// (j + 1) / steps of the whole, so the last step (the boundary where the next
+// hand-over happens) completes it.
 void TwoStageFFTConvolver::spreadTailStep()
 {
     if (!tailBlockPending)
@@ -211,20 +210,12 @@ void TwoStageFFTConvolver::spreadTailStep()
     const size_t step = tailInputFill / headBlockSize - 1;
     if (!tailBlockBegun)
     {
-        tailConvolver.beginBlock(backgroundInput.get());
+        tailConvolver.beginBlock(backgroundInput.get(), tailOutput.get());
         tailBlockBegun = true;
     }
-    const size_t target = tailConvolver.blockUnits() * (step + 1) / steps;
-    if (target > tailUnitsDone)
-    {
-        tailConvolver.accumulateBlock(tailUnitsDone, target);
-        tailUnitsDone = target;
-    }
+    tailConvolver.advanceBlock(tailConvolver.blockWorkUnits() * (step + 1) / steps);
     if (step + 1 == steps)
-    {
-        tailConvolver.finishBlock(tailOutput.get());
         tailBlockPending = false;
-    }
 }
 
 // Runs whatever is left of a spread block at once; tailOutput only has to be
@@ -234,9 +225,8 @@ void TwoStageFFTConvolver::completeSpreadBlock()
     if (!tailBlockPending)
         return;
     if (!tailBlockBegun)
-        tailConvolver.beginBlock(backgroundInput.get());
-    tailConvolver.accumulateBlock(tailUnitsDone, tailConvolver.blockUnits());
-    tailConvolver.finishBlock(tailOutput.get());
+        tailConvolver.beginBlock(backgroundInput.get(), tailOutput.get());
+    tailConvolver.advanceBlock(tailConvolver.blockWorkUnits());
     tailBlockPending = false;
 }
 
@@ -282,7 +272,6 @@ void TwoStageFFTConvolver::process(const float* input, float* output, size_t len
                 backgroundInput.copyFrom(tailInput);
                 tailBlockPending = true;
                 tailBlockBegun = false;
-                tailUnitsDone = 0;
             }
             else
             {

@@ -55,9 +55,9 @@ public:
 
     // How the second tail stage's block is computed. Spread (the default)
     // divides it over the calling thread's calls of the following tail block:
-    // the forward transform at the first head-block boundary, an equal share
-    // of the multiply-accumulate at every boundary, the inverse transform at
-    // the last, so no single call carries the whole block. Hooks computes it
+    // at every head-block boundary an equal share of its work (the forward
+    // transform's passes, then the multiply-accumulate, then the inverse
+    // transform's passes), so no single call carries the whole block. Hooks computes it
     // at once through the background hooks, as a worker-thread subclass
     // needs. Both give bit-identical output. Switching completes a block in
     // progress.
@@ -126,7 +126,6 @@ private:
     TailScheduling tailScheduling = TailScheduling::Spread;
     bool tailBlockPending = false; // spread: backgroundInput waits to be convolved
     bool tailBlockBegun = false;
-    size_t tailUnitsDone = 0;
     StageUpdate stageUpdates[3];
 };
 

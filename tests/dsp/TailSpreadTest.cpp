@@ -1,6 +1,7 @@
 // The second tail stage spread over the calls of a tail block must give the
 // same output as the synchronous form, bit for bit, while no call does more
 // than its share of the block's work plus one slice.
+#include "audiofft/AudioFFT.h"
 #include "fftconvolver/TwoStageFFTConvolver.h"
 #include "Reference.h"
 
@@ -64,20 +65,22 @@ TEST(TailSpread, MatchesSynchronousFormAtEngineSizes)
         EXPECT_EQ(run(Scheduling::Spread, sizes, h, x, {0}), run(Scheduling::Hooks, sizes, h, x, {0}));
 }
 
-// Per call: multiply-accumulated bins within the call's even share of a tail
-// block's work plus one slice (and the unit rounding of the slice bounds);
-// transforms within the call's share plus one forward and one inverse (a
-// short call can hold the last step of one block and the first of the next).
+// A tail block's work in units: one per multiply-accumulated bin, one
+// spectrum's worth of bins per transform step. Per call, the work stays within
+// the call's even share of a block's work plus one slice (a head block's
+// share, one indivisible transform step, and the rounding of the targets).
 struct WorkBound
 {
-    size_t segments, bins, steps, tail;
+    size_t segments, bins, transformSteps, steps, tail;
 
-    bool holds(uint64_t macBins, uint64_t transforms, size_t len) const
+    double blockWork() const { return static_cast<double>((segments + 2 * transformSteps) * bins); }
+
+    bool holds(uint64_t macBins, uint64_t stepsRun, size_t len) const
     {
-        const double share = static_cast<double>(segments * bins) * static_cast<double>(len) / static_cast<double>(tail);
-        const double slice = static_cast<double>(segments * bins) / static_cast<double>(steps) + 1.0;
-        const double transformShare = 2.0 * static_cast<double>(len) / static_cast<double>(tail);
-        return static_cast<double>(macBins) <= share + slice && static_cast<double>(transforms) <= transformShare + 2.0;
+        const double work = static_cast<double>(macBins) + static_cast<double>(stepsRun * bins);
+        const double share = blockWork() * static_cast<double>(len) / static_cast<double>(tail);
+        const double slice = blockWork() / static_cast<double>(steps) + static_cast<double>(bins) + 1.0;
+        return work <= share + slice;
     }
 };
 
@@ -98,7 +101,7 @@ size_t countCallsOverBound(Scheduling scheduling, Sizes sizes, const WorkBound& 
         const auto before = conv.getTailWorkCounters();
         conv.process(x.data() + pos, y.data() + pos, n);
         const auto after = conv.getTailWorkCounters();
-        if (!bound.holds(after.macBins - before.macBins, after.transforms - before.transforms, n))
+        if (!bound.holds(after.macBins - before.macBins, after.transformSteps - before.transformSteps, n))
             ++over;
         pos += n;
     }
@@ -113,7 +116,9 @@ TEST(TailSpread, EveryCallStaysWithinItsShareOfTheTailWork)
         const size_t segments = 10;
         const auto h = randomResponse((2 + segments) * t, 43);
         const auto x = randomSignal(5 * t, 43);
-        const WorkBound bound{segments, t + 1, t / sizes.head, t};
+        audiofft::AudioFFT fft;
+        fft.init(2 * t);
+        const WorkBound bound{segments, t + 1, fft.stepCount(), t / sizes.head, t};
         for (const std::vector<size_t>& pattern :
              {std::vector<size_t>{1}, {sizes.head}, {sizes.head + 3}, {0}, {5, sizes.head - 5, 2 * sizes.head}})
         {
