@@ -1,0 +1,306 @@
+// What each parameter value does to the engine: smoothed-value targets,
+// routing and the duck, and the coefficients of the bass cut, the duck and
+// meter low-passes and the three tone bands, checked through their magnitude
+// responses.
+#include "EngineTestSupport.h"
+
+#include "LevelLaws.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+namespace
+{
+
+using namespace zervb::enginetest;
+using VEN::ZERVBDsp;
+
+constexpr double fs = 48000.0;
+
+struct TargetCase
+{
+    int index;
+    float value;
+    int slot;
+    double expected;
+};
+
+// Each row changes one parameter on the same engine; only the named slot may
+// move. Exactly 0.5 counts as off for the switches.
+const TargetCase targetCases[] = {
+    { VEN::paramPower, 0.0f, ZERVBDsp::slotPower, 0.0 },
+    { VEN::paramPower, 0.5f, ZERVBDsp::slotPower, 0.0 },
+    { VEN::paramPower, 0.50001f, ZERVBDsp::slotPower, 1.0 },
+    { VEN::paramInputA, 1.0f, ZERVBDsp::slotInputA, 21.654145180758523 },
+    { VEN::paramInputB, 0.25f, ZERVBDsp::slotInputB, 0.2637425617698878 * 2.6181830082189852 },
+    { VEN::paramOutputA, 0.75f, ZERVBDsp::slotOutputA, 1.9023889212417526 },
+    { VEN::paramOutputB, 0.0f, ZERVBDsp::slotOutputB, 0.0 },
+    { VEN::paramOutputB, 0.5f, ZERVBDsp::slotOutputB, 0.6182352798230905 },
+    { VEN::paramSpring, 5.0f, ZERVBDsp::slotSpringGain, 3.9810717055349722 },   // 12 dB
+    { VEN::paramSpring, 2.7f, ZERVBDsp::slotSpringGain, 6.0255958607435780 },   // 15.6 dB
+    { VEN::paramDecay, 0.0f, ZERVBDsp::slotDecay, 0.1 },
+    { VEN::paramDecay, 0.5f, ZERVBDsp::slotDecay, 0.55 },
+    { VEN::paramDecay, 1.0f, ZERVBDsp::slotDecay, 1.0 },
+    // Pre-delay in samples at 48 kHz: 40 ms per unit up to the middle, then
+    // 0.8 ms * exp (6.4378 v), and 500 ms once above 499 ms.
+    { VEN::paramPreDelay, 0.0f, ZERVBDsp::slotPreDelay, 0.0 },
+    { VEN::paramPreDelay, 0.25f, ZERVBDsp::slotPreDelay, 480.0 },
+    { VEN::paramPreDelay, 0.5f, ZERVBDsp::slotPreDelay, 960.0 },
+    { VEN::paramPreDelay, 0.75f, ZERVBDsp::slotPreDelay, 4800.174064104955 },
+    { VEN::paramPreDelay, 0.99f, ZERVBDsp::slotPreDelay, 22504.70147905783 },
+    { VEN::paramPreDelay, 1.0f, ZERVBDsp::slotPreDelay, 24000.0 },
+    { VEN::paramMix, 0.3f, ZERVBDsp::slotMix, (double) 0.3f },
+    { VEN::paramMix, 0.0f, ZERVBDsp::slotMix, 0.0 },
+    { VEN::paramLink, 0.5f, ZERVBDsp::slotLink, 0.0 },
+    { VEN::paramLink, 1.0f, ZERVBDsp::slotLink, 1.0 },
+    { VEN::paramDryMute, 1.0f, ZERVBDsp::slotDry, 0.0 },
+    { VEN::paramDryMute, 0.5f, ZERVBDsp::slotDry, 1.0 },
+    { VEN::paramDryMute, 0.0f, ZERVBDsp::slotDry, 1.0 },
+};
+
+class Dispatch : public ::testing::Test
+{
+protected:
+    void SetUp() override { dsp = makeEngine (fs, 512); }
+    std::unique_ptr<ZERVBDsp> dsp;
+};
+
+TEST_F (Dispatch, TargetOfEveryParameter)
+{
+    const auto currentBefore = dsp->currentValues;
+
+    for (const auto& c : targetCases)
+    {
+        SCOPED_TRACE ("parameter " + std::to_string (c.index) + " = " + std::to_string (c.value));
+        const auto before = dsp->targetValues;
+        dsp->parameterChanged (c.index, c.value);
+
+        for (int slot = 0; slot < ZERVBDsp::numSmoothed; ++slot)
+        {
+            if (slot == c.slot)
+                EXPECT_NEAR (dsp->targetValues[(size_t) slot], c.expected, 1e-12 * std::max (1.0, c.expected));
+            else
+                EXPECT_EQ (dsp->targetValues[(size_t) slot], before[(size_t) slot]) << "slot " << slot;
+        }
+    }
+
+    // Targets only: the smoothed values carry every change into the audio.
+    EXPECT_EQ (dsp->currentValues, currentBefore);
+
+    // Indices beyond the table change nothing.
+    const auto before = dsp->targetValues;
+    const auto routing = dsp->routing;
+    for (int index : { -1, (int) VEN::numZERVBParameters, 40 })
+        dsp->parameterChanged (index, 1.0f);
+    EXPECT_EQ (dsp->targetValues, before);
+    EXPECT_EQ (dsp->routing.numPaths, routing.numPaths);
+}
+
+TEST_F (Dispatch, SwitchesAndSelectorsBesideTheTargets)
+{
+    struct Case
+    {
+        int index;
+        float value;
+        bool powerOn;
+        int springIndex;
+        int sizeIndex;
+    };
+
+    const Case cases[] = {
+        { VEN::paramPower, 0.5f, false, 0, 3 },
+        { VEN::paramPower, 0.7f, true, 0, 3 },
+        { VEN::paramSpring, 4.0f, true, 4, 3 },
+        { VEN::paramSpring, 1.99f, true, 1, 3 },
+        { VEN::paramSpringSize, 6.0f, true, 1, 6 },
+        { VEN::paramSpringSize, 0.4f, true, 1, 0 },
+        { VEN::paramPower, 0.0f, false, 1, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("parameter " + std::to_string (c.index) + " = " + std::to_string (c.value));
+        dsp->parameterChanged (c.index, c.value);
+        EXPECT_EQ (dsp->powerOn.load(), c.powerOn);
+        EXPECT_EQ (dsp->springIndex, c.springIndex);
+        EXPECT_EQ (dsp->sizeIndex, c.sizeIndex);
+    }
+}
+
+TEST_F (Dispatch, ModeSwitchesRoutingAtOnceAndStartsTheDuck)
+{
+    struct Case
+    {
+        float value;
+        int column; // -1: routing left as it was
+    };
+
+    // Truncated to an integer; anything outside 0..2 keeps the routing but
+    // still ducks.
+    const Case cases[] = { { 0.0f, 0 }, { 2.0f, 2 }, { 1.0f, 1 }, { 2.9f, 2 }, { 3.0f, -1 },
+                           { -1.0f, -1 }, { 0.99f, 0 }, { 7.0f, -1 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        const auto before = dsp->routing;
+        dsp->targetValues[ZERVBDsp::slotDuck] = 0.0;
+        dsp->duckCountdown = 7;
+
+        dsp->parameterChanged (VEN::paramMode, c.value);
+
+        const auto& expected = c.column >= 0 ? VEN::MODEROUTING[c.column] : before;
+        EXPECT_EQ (dsp->routing.pathOfOutput1, expected.pathOfOutput1);
+        EXPECT_EQ (dsp->routing.numStageChannels, expected.numStageChannels);
+        EXPECT_EQ (dsp->routing.numAveraged, expected.numAveraged);
+        EXPECT_EQ (dsp->routing.numPaths, expected.numPaths);
+        EXPECT_EQ (dsp->routing.stageOfPath1, expected.stageOfPath1);
+        EXPECT_EQ (dsp->targetValues[ZERVBDsp::slotDuck], 1.0);
+        EXPECT_EQ (dsp->duckCountdown, 48000);
+    }
+}
+
+TEST_F (Dispatch, SpringSizeAndDecayRequestALoadOnlyOutsidePreparation)
+{
+    EXPECT_EQ (dsp->reloadCountdown, 0) << "preparation requests no load";
+
+    // While a full preparation applies its defaults the values are recorded
+    // but no load is asked for.
+    dsp->initialising = true;
+    for (int index : { VEN::paramSpring, VEN::paramSpringSize, VEN::paramDecay })
+        dsp->parameterChanged (index, 2.0f);
+    EXPECT_EQ (dsp->reloadCountdown, 0);
+    EXPECT_EQ (dsp->springIndex, 2);
+    EXPECT_EQ (dsp->sizeIndex, 2);
+    dsp->initialising = false;
+
+    for (int index : { VEN::paramSpring, VEN::paramSpringSize, VEN::paramDecay })
+    {
+        dsp->reloadCountdown = 9;
+        dsp->parameterChanged (index, 1.0f);
+        EXPECT_EQ (dsp->reloadCountdown, 1) << "a change restarts the wait, parameter " << index;
+    }
+}
+
+//==============================================================================
+class Filters : public Dispatch
+{
+};
+
+TEST_F (Filters, BassCutCornerDcAndNyquist)
+{
+    // Corner 10 Hz to 1000 Hz, linear in the value: an RBJ high-pass with
+    // Q = 1/sqrt 2 is 3 dB down at its corner, silent at DC, 1 at Nyquist.
+    const std::pair<float, double> cases[] = { { 0.0f, 10.0 }, { 0.1f, 109.0 }, { 0.5f, 505.0 }, { 1.0f, 1000.0 } };
+
+    for (const auto& [value, corner] : cases)
+    {
+        SCOPED_TRACE (value);
+        dsp->parameterChanged (VEN::paramBassCut, value);
+        const double* c = dsp->bassCutCoefficients;
+        EXPECT_NEAR (magnitude (c, corner, fs), std::sqrt (0.5), 1e-9);
+        EXPECT_NEAR (magnitude (c, 0.0, fs), 0.0, 1e-12);
+        EXPECT_NEAR (magnitude (c, fs / 2.0, fs), 1.0, 1e-9);
+        EXPECT_NEAR (magnitude (c, 0.5 * corner, fs), 1.0 / std::sqrt (17.0), 2e-3) << "12 dB per octave";
+        EXPECT_EQ (c[0], c[3]);
+    }
+
+    // The limit 0.995 fs / 2 only bites below 2010 Hz, a rate no host runs;
+    // the design reads nothing but the rate, so it is checked there directly.
+    const double lowRate = 1600.0;
+    dsp->sampleRate = lowRate;
+    dsp->parameterChanged (VEN::paramBassCut, 1.0f);
+    dsp->sampleRate = fs;
+    EXPECT_NEAR (magnitude (dsp->bassCutCoefficients, 0.995 * lowRate / 2.0, lowRate), std::sqrt (0.5), 1e-6);
+    EXPECT_TRUE (std::isfinite (dsp->bassCutCoefficients[4]));
+}
+
+TEST_F (Filters, DuckAndMeterLowPasses)
+{
+    // The duck: 20 Hz, Q 0.71, 40 dB down; a second-order RBJ low-pass has
+    // gain Q at its corner and none at Nyquist.
+    const double* duck = dsp->duckFilterCoefficients;
+    EXPECT_NEAR (magnitude (duck, 0.0, fs), 0.01, 1e-12);
+    EXPECT_NEAR (magnitude (duck, 20.0, fs), 0.01 * 0.71, 1e-9);
+    EXPECT_NEAR (magnitude (duck, fs / 2.0, fs), 0.0, 1e-12);
+
+    // The meters: 2 Hz, Q 0.45, unity at DC.
+    const double* meter = dsp->meterFilterCoefficients;
+    EXPECT_NEAR (magnitude (meter, 0.0, fs), 1.0, 1e-7); // 1 + a1 + a2 is tiny at 2 Hz
+    EXPECT_NEAR (magnitude (meter, 2.0, fs), 0.45, 1e-7);
+    EXPECT_NEAR (magnitude (meter, fs / 2.0, fs), 0.0, 1e-12);
+}
+
+// Analog prototypes the mid and high bands are matched to.
+double analogPeak (double f, double f0, double q, double g)
+{
+    const std::complex<double> s (0.0, f / f0);
+    return std::abs ((s * s + (g / q) * s + 1.0) / (s * s + s / q + 1.0));
+}
+
+double analogHighShelf (double f, double f0, double q, double g)
+{
+    const std::complex<double> s (0.0, f / f0);
+    return std::abs ((g * s * s + (std::sqrt (g) / q) * s + 1.0) / (s * s + s / q + 1.0));
+}
+
+TEST_F (Filters, ToneBands)
+{
+    const int firstSlot[3] = { ZERVBDsp::slotLow, ZERVBDsp::slotMid, ZERVBDsp::slotHigh };
+    const int parameter[3] = { VEN::paramLow, VEN::paramMid, VEN::paramHigh };
+    const double g = std::pow (10.0, 15.0 / 20.0);
+
+    std::vector<double> grid;
+    for (double f = 10.0; f < fs / 2.0; f *= 1.05)
+        grid.push_back (f);
+    grid.push_back (fs / 2.0);
+
+    auto design = [&] (int band, float value) {
+        dsp->parameterChanged (parameter[band], value);
+        std::array<double, 5> c;
+        std::copy_n (dsp->targetValues.begin() + firstSlot[band], 5, c.begin());
+        return c;
+    };
+
+    for (int band = 0; band < 3; ++band)
+    {
+        SCOPED_TRACE ("band " + std::to_string (band));
+        const auto flat = design (band, 0.5f);
+        const auto boost = design (band, 1.0f);
+        const auto cut = design (band, 0.0f);
+        const auto halfBoost = design (band, 0.75f);
+        const auto halfCut = design (band, 0.25f);
+
+        for (double f : grid)
+        {
+            SCOPED_TRACE (f);
+            EXPECT_NEAR (magnitude (flat.data(), f, fs), 1.0, 1e-5);
+            // A cut is the exact reciprocal of the boost of the same size.
+            EXPECT_NEAR (magnitude (boost.data(), f, fs) * magnitude (cut.data(), f, fs), 1.0, 1e-9);
+            EXPECT_NEAR (magnitude (halfBoost.data(), f, fs) * magnitude (halfCut.data(), f, fs), 1.0, 1e-9);
+        }
+
+        // Where the boost sits: the low shelf is the engine's own
+        // first-order design (bilinear of (s + g W) / (s + W) with W
+        // prewarped to 200 Hz), the others follow their analog prototypes
+        // below a few kHz.
+        if (band == 0)
+        {
+            EXPECT_NEAR (magnitude (boost.data(), 0.0, fs), g, 1e-9);
+            EXPECT_NEAR (magnitude (boost.data(), 200.0, fs), std::sqrt ((1.0 + g * g) / 2.0), 1e-9);
+            EXPECT_NEAR (magnitude (boost.data(), fs / 2.0, fs), 1.0, 1e-9);
+        }
+        else
+        {
+            for (double f : { 50.0, 200.0, 400.0, 900.0, 2000.0 })
+            {
+                const double expected = band == 1 ? analogPeak (f, 400.0, 0.3, g) : analogHighShelf (f, 900.0, 0.14, g);
+                EXPECT_NEAR (20.0 * std::log10 (magnitude (boost.data(), f, fs) / expected), 0.0, 0.25) << f << " Hz";
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "EngineTestSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <random>
+
+namespace zervb::enginetest
+{
+
+std::unique_ptr<Engine> makeEngine (double sampleRate, int blockSize, int numInputs, int numOutputs)
+{
+    auto dsp = std::make_unique<Engine> (nullptr);
+    dsp->prepareToPlay (sampleRate, blockSize, numInputs, numOutputs);
+    return dsp;
+}
+
+Channels run (Engine& dsp, const Channels& input, int blockSize, const std::function<void (int)>& beforeBlock)
+{
+    const auto length = input.empty() ? std::size_t (0) : input[0].size();
+    const int numChannels = std::max (dsp.numInputs, dsp.numOutputs);
+    Channels output ((std::size_t) dsp.numOutputs, std::vector<float> (length, 0.0f));
+    Channels buffer ((std::size_t) numChannels, std::vector<float> ((std::size_t) blockSize, 0.0f));
+    std::vector<float*> pointers;
+
+    for (auto& channel : buffer)
+        pointers.push_back (channel.data());
+
+    int block = 0;
+
+    for (std::size_t start = 0; start < length; start += (std::size_t) blockSize, ++block)
+    {
+        const auto n = std::min ((std::size_t) blockSize, length - start);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto& to = buffer[(std::size_t) ch];
+            std::fill (to.begin(), to.end(), 0.0f);
+
+            if (ch < (int) input.size())
+                std::copy_n (input[(std::size_t) ch].begin() + (long) start, n, to.begin());
+        }
+
+        if (beforeBlock)
+            beforeBlock (block);
+
+        dsp.processFloat ((int) n, pointers.data(), pointers.data());
+
+        for (int ch = 0; ch < dsp.numOutputs; ++ch)
+            std::copy_n (buffer[(std::size_t) ch].begin(), n, output[(std::size_t) ch].begin() + (long) start);
+    }
+
+    return output;
+}
+
+Channels silence (int numChannels, std::size_t numSamples)
+{
+    return Channels ((std::size_t) numChannels, std::vector<float> (numSamples, 0.0f));
+}
+
+std::vector<float> noise (std::size_t numSamples, unsigned seed, float amplitude)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
+    std::vector<float> v (numSamples);
+
+    for (auto& x : v)
+        x = dist (rng);
+
+    return v;
+}
+
+double magnitude (const double* c, double f, double sampleRate)
+{
+    const auto z1 = std::polar (1.0, -2.0 * M_PI * f / sampleRate);
+    return std::abs ((c[0] + c[1] * z1 + c[3] * z1 * z1) / (1.0 + c[2] * z1 + c[4] * z1 * z1));
+}
+
+void settle (Engine& dsp)
+{
+    dsp.prepareToPlay (dsp.sampleRate, dsp.blockSize, dsp.numInputs, dsp.numOutputs);
+}
+
+void makeTransparent (Engine& dsp)
+{
+    using E = Engine;
+    auto& t = dsp.targetValues;
+    t[E::slotPower] = 1.0;
+    t[E::slotInputA] = t[E::slotInputB] = 1.0;
+    t[E::slotOutputA] = t[E::slotOutputB] = 1.0;
+    t[E::slotDuck] = 0.0;
+    t[E::slotPreDelay] = 0.0;
+    t[E::slotMix] = 1.0;
+    t[E::slotDry] = 1.0;
+    t[E::slotSpringGain] = 1.0;
+
+    for (int band : { E::slotLow, E::slotMid, E::slotHigh })
+    {
+        std::fill_n (t.begin() + band, 5, 0.0);
+        t[(std::size_t) band] = 1.0;
+    }
+
+    const double identity[5] = { 1.0, 0.0, 0.0, 0.0, 0.0 };
+    std::copy (identity, identity + 5, dsp.bassCutCoefficients);
+    dsp.duckCountdown = 0;
+    dsp.rateGain = 1.0;
+    settle (dsp);
+}
+
+void installResponse (Engine& dsp, int slot, const std::vector<float>& ir)
+{
+    for (int c : { 2 * slot, 2 * slot + 1 })
+        dsp.convolvers[(std::size_t) c].update (ir.data(), dsp.silentIr.data(), ir.size());
+}
+
+void loadNow (Engine& dsp)
+{
+    dsp.loadNow = true;
+    dsp.setSpring (0.0f, VEN::paramSpring);
+    dsp.finishLoad();
+}
+
+int blocksUntilLoad (Engine& dsp, int blockSize, int limit)
+{
+    const int before = dsp.slotCounter;
+    std::vector<float> buffer[2] = { std::vector<float> ((std::size_t) blockSize), std::vector<float> ((std::size_t) blockSize) };
+    float* io[2] = { buffer[0].data(), buffer[1].data() };
+
+    for (int k = 1; k <= limit; ++k)
+    {
+        std::fill (buffer[0].begin(), buffer[0].end(), 0.0f);
+        std::fill (buffer[1].begin(), buffer[1].end(), 0.0f);
+        dsp.processFloat (blockSize, io, io);
+
+        if (dsp.slotCounter != before)
+            return k;
+    }
+
+    return 0;
+}
+
+std::vector<float> sparseResponse (std::size_t length, std::initializer_list<std::pair<std::size_t, float>> taps)
+{
+    std::vector<float> ir (length, 0.0f);
+
+    for (const auto& [position, gain] : taps)
+        ir[position] = gain;
+
+    return ir;
+}
+
+} // namespace zervb::enginetest

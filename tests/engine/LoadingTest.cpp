@@ -1,0 +1,283 @@
+// Loading responses into the rotating slots: the wait before a load, the
+// slot rotation, the fades of the incoming and outgoing slots, and the decay
+// shaping of the loaded response.
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+
+using namespace zervb::enginetest;
+using VEN::ZERVBDsp;
+
+struct WaitCase
+{
+    double sampleRate;
+    int blockSize;
+    int blocksUntilLoad; // counting the block in which the change arrives
+    std::size_t headSize;
+    std::size_t tailSize;
+};
+
+// The load follows when the count of blocks since the change reaches
+// L / blockSize, L = 24576 samples up to 50 kHz (49152 up to 100 kHz).
+// The convolvers' block sizes follow the prepared block size.
+const WaitCase waitCases[] = {
+    { 48000.0, 512, 48, 512, 8192 },
+    { 44100.0, 100, 245, 128, 8192 },
+    { 44100.0, 8192, 3, 8192, 16384 },
+    { 48000.0, 64, 384, 64, 8192 },
+};
+
+void PrintTo (const WaitCase& c, std::ostream* os)
+{
+    *os << c.sampleRate << " Hz, " << c.blockSize << " samples";
+}
+
+class Wait : public ::testing::TestWithParam<WaitCase>
+{
+};
+
+TEST_P (Wait, LoadsAtTheEndOfTheBlockThatCompletesTheWait)
+{
+    const auto& c = GetParam();
+    auto dsp = makeEngine (c.sampleRate, c.blockSize);
+    EXPECT_EQ (dsp->headSize, c.headSize);
+    EXPECT_EQ (dsp->tailSize, c.tailSize);
+
+    dsp->parameterChanged (VEN::paramSpring, 2.0f);
+
+    // Empty blocks carry no time and leave the wait where it is.
+    std::vector<float> buffer ((std::size_t) c.blockSize);
+    float* io[2] = { buffer.data(), buffer.data() };
+    dsp->processFloat (c.blockSize, io, io);
+    const int counted = dsp->reloadCountdown;
+    for (int k = 0; k < 5; ++k)
+        dsp->processFloat (0, io, io);
+    EXPECT_EQ (dsp->reloadCountdown, counted);
+
+    EXPECT_EQ (blocksUntilLoad (*dsp, c.blockSize), c.blocksUntilLoad - 1);
+    EXPECT_EQ (dsp->slotCounter, 0);
+    EXPECT_EQ (dsp->reloadCountdown, 0);
+    EXPECT_EQ (dsp->irLength, (int) dsp->bank[2 * 7 + 3].size());
+}
+
+INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, Wait, ::testing::ValuesIn (waitCases));
+
+TEST (Wait, TwoChangesWithinTheWaitLoadOnceWithTheSecondValue)
+{
+    auto dsp = makeEngine (48000.0, 512);
+    dsp->parameterChanged (VEN::paramSpring, 1.0f);
+    run (*dsp, silence (2, 19 * 512), 512);
+    ASSERT_EQ (dsp->slotCounter, -1);
+
+    // The second change, 20th block: the wait starts again from there.
+    dsp->parameterChanged (VEN::paramSpring, 4.0f);
+    EXPECT_EQ (blocksUntilLoad (*dsp, 512), 48);
+    EXPECT_EQ (dsp->irLength, (int) dsp->bank[4 * 7 + 3].size());
+
+    EXPECT_EQ (blocksUntilLoad (*dsp, 512, 300), 0) << "only one load";
+    EXPECT_EQ (dsp->slotCounter, 0);
+}
+
+TEST (Slots, TenLoadsUseSlotsZeroToNineAndTheEleventhReusesZero)
+{
+    // Mono: one wet path, yet both convolvers of every slot get the response.
+    auto dsp = makeEngine (48000.0, 512);
+    dsp->parameterChanged (VEN::paramMode, 0.0f);
+    const auto response = sparseResponse (3000, { { 0, 0.5f }, { 1234, -0.25f }, { 2999, 0.125f } });
+    dsp->bank[3] = response;
+
+    const int h = 4800;
+    int previous = 0;
+
+    for (int load = 0; load < 11; ++load)
+    {
+        SCOPED_TRACE ("load " + std::to_string (load));
+        const int lengthBefore = dsp->irLength;
+        loadNow (*dsp);
+
+        const int slot = load % 10;
+        EXPECT_EQ (dsp->slotCounter, slot);
+        EXPECT_EQ (dsp->activeConvolvers[0], 2 * slot);
+        EXPECT_EQ (dsp->activeConvolvers[1], 2 * slot + 1);
+        EXPECT_EQ (dsp->fadeInPosition[0], -h);
+        EXPECT_EQ (dsp->fadeInPosition[1], -h);
+        EXPECT_EQ (dsp->fadeOutPosition[2 * previous], -1.2 * h);
+        EXPECT_EQ (dsp->fadeOutPosition[2 * previous + 1], -1.2 * h);
+        // The outgoing slot rings for its fade-out delay, the longer response
+        // and one second.
+        EXPECT_EQ (dsp->tailRemaining[previous], (int) (1.2 * h + std::max (lengthBefore, 3000) + 48000.0));
+        EXPECT_EQ (dsp->tailsActive, 1);
+        previous = slot;
+    }
+
+    // Both convolvers of the last slot hold the response.
+    for (int c : { 0, 1 })
+    {
+        std::vector<float> impulse (4096, 0.0f), out (4096, 0.0f);
+        impulse[0] = 1.0f;
+        dsp->convolvers[(std::size_t) c].process (impulse.data(), out.data(), impulse.size());
+
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR (out[i], i < response.size() ? response[i] : 0.0f, 1e-6) << "convolver " << c << ", " << i;
+    }
+}
+
+// After a load the new slot is silent for h = 100 ms and then fades in over
+// one second; the outgoing slot's input fades out from 1.2 h over one second
+// while its output rings on unfaded. Measured on a transparent engine with
+// an impulse train: the old response has taps at 0 and 700, the new one at
+// 500, so every contribution lands on a sample of its own.
+TEST (Fades, AfterALoad)
+{
+    const double fs = 48000.0;
+    const int block = 512, h = 4800;
+    auto dsp = makeEngine (fs, block);
+    makeTransparent (*dsp);
+
+    dsp->bank[3] = sparseResponse (800, { { 0, 1.0f }, { 700, 0.5f } });
+    loadNow (*dsp);
+    run (*dsp, silence (2, 700 * block), block);
+    ASSERT_EQ (dsp->tailsActive, 0);
+
+    // The second load through the real wait, its work spread over the blocks
+    // that follow.
+    dsp->bank[3] = sparseResponse (800, { { 500, 1.0f } });
+    dsp->parameterChanged (VEN::paramSpring, 0.0f);
+    dsp->targetValues[ZERVBDsp::slotSpringGain] = dsp->currentValues[ZERVBDsp::slotSpringGain] = 1.0;
+    ASSERT_GT (blocksUntilLoad (*dsp, block), 0);
+    ASSERT_EQ (dsp->slotCounter, 1);
+    const int tail = (int) (1.2 * h + 800 + fs);
+    EXPECT_EQ (dsp->tailRemaining[0], tail);
+
+    const int blocks = (tail + block - 1) / block + 1;
+    const auto length = (std::size_t) (blocks * block);
+    auto input = silence (2, length);
+    std::vector<double> expected (length + 1000, 0.0);
+
+    auto fadeIn = [&] (double j) { return std::min (std::max ((j - h) / fs, 0.0), 1.0); };
+    auto fadeOut = [&] (double j) { return (j - 1.2 * h) / fs > 1.0 ? 0.0 : 1.0 - std::max ((j - 1.2 * h) / fs, 0.0); };
+
+    for (std::size_t t = 250; t + 1000 < length; t += 1000)
+    {
+        input[0][t] = 1.0f;
+        const float old = (float) fadeOut ((double) t);
+        expected[t] += (double) (old * 0.014f);
+        expected[t + 700] += (double) (old * 0.5f * 0.014f);
+        expected[t + 500] += (double) 0.014f * fadeIn ((double) (t + 500));
+    }
+
+    auto output = silence (2, length);
+    std::vector<int> tailsActive;
+    std::vector<float> buffer[2];
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            buffer[ch].assign (input[(std::size_t) ch].begin() + b * block, input[(std::size_t) ch].begin() + (b + 1) * block);
+        float* io[2] = { buffer[0].data(), buffer[1].data() };
+        dsp->processFloat (block, io, io);
+        std::copy (buffer[0].begin(), buffer[0].end(), output[0].begin() + b * block);
+        tailsActive.push_back (dsp->tailsActive);
+    }
+
+    for (std::size_t i = 0; i < length; ++i)
+        ASSERT_NEAR (output[0][i], expected[i], 1e-7) << "sample " << i << " after the load";
+
+    // The ring-out pass stops in the block after the outgoing slot's time has
+    // run out; from then on the active slot plays alone.
+    for (int b = 0; b + 1 < blocks; ++b)
+        EXPECT_GT (tailsActive[(std::size_t) b], 0) << "block " << b;
+    EXPECT_EQ (tailsActive.back(), 0);
+}
+
+//==============================================================================
+// The response weight w(u) = (1 - u) / (1 + p^2 u) + u (1 - u)^p, u = k / (l - 1),
+// p = 5 - 5 d; the response is cut to l = N d samples.
+double weight (double u, double p)
+{
+    return (1.0 - u) / (1.0 + p * p * u) + u * std::pow (1.0 - u, p);
+}
+
+TEST (Decay, ShortensAndShapesTheLoadedResponse)
+{
+    auto dsp = makeEngine (48000.0, 512);
+
+    struct Case
+    {
+        float decay;
+        int spring;
+        int size;
+    };
+
+    for (const auto& c : { Case { 1.0f, 0, 3 }, Case { 0.0f, 0, 3 }, Case { 0.5f, 5, 6 }, Case { 0.0f, 1, 0 } })
+    {
+        SCOPED_TRACE ("decay " + std::to_string (c.decay) + ", spring " + std::to_string (c.spring) + ", size "
+                      + std::to_string (c.size));
+        dsp->parameterChanged (VEN::paramSpring, (float) c.spring);
+        dsp->parameterChanged (VEN::paramSpringSize, (float) c.size);
+        dsp->parameterChanged (VEN::paramDecay, c.decay);
+        loadNow (*dsp);
+
+        const auto& entry = dsp->bank[(std::size_t) (c.spring * 7 + c.size)];
+        const double d = 0.1 + 0.9 * c.decay;
+        const auto l = (std::size_t) ((double) entry.size() * d);
+        ASSERT_EQ (dsp->irLength, (int) l);
+
+        if (c.decay == 1.0f)
+        {
+            // Decay 1 loads the entry untouched.
+            for (std::size_t k = 0; k < l; ++k)
+                ASSERT_EQ (dsp->shapedIr[k], entry[k]) << k;
+            continue;
+        }
+
+        const double p = 5.0 - 5.0 * d;
+        for (std::size_t k = 0; k < l; ++k)
+            ASSERT_EQ (dsp->shapedIr[k], (float) (weight ((double) k / (double) (l - 1), p) * entry[k])) << k;
+
+        EXPECT_EQ (dsp->shapedIr[l - 1], 0.0f) << "the last sample is faded out";
+    }
+
+    // The reference weight itself against hand values: at decay 0.1 (p = 4.5) halfway,
+    // 0.5 / 11.125 + 0.5 * 0.5^4.5; at decay 0.55 (p = 2.25) a quarter in,
+    // 0.75 / 2.265625 + 0.25 * 0.75^2.25.
+    EXPECT_NEAR (weight (0.5, 4.5), 0.5 / 11.125 + 0.5 * 0.04419417382415922, 1e-15);
+    EXPECT_NEAR (weight (0.25, 2.25), 0.75 / 2.265625 + 0.25 * 0.523465233244931, 1e-15);
+}
+
+TEST (Decay, ShortResponseSilencesTheRestOfTheSlot)
+{
+    // Slot 0 starts with Spring A, 262144 samples; a load of Spring B, size
+    // "1/2", decay 0.1 (6553 samples) into the same slot must leave nothing
+    // of the longer response behind.
+    auto dsp = makeEngine (48000.0, 512);
+    makeTransparent (*dsp);
+    dsp->parameterChanged (VEN::paramSpring, 1.0f);
+    dsp->parameterChanged (VEN::paramSpringSize, 0.0f);
+    dsp->parameterChanged (VEN::paramDecay, 0.0f);
+    dsp->targetValues[ZERVBDsp::slotSpringGain] = 1.0;
+    settle (*dsp);
+    ASSERT_GT (blocksUntilLoad (*dsp, 512), 0);
+    ASSERT_EQ (dsp->irLength, 6553);
+
+    // Past the fade-in (h + 1 s).
+    run (*dsp, silence (2, 120 * 512), 512);
+
+    const std::size_t length = 280000;
+    auto input = silence (2, length);
+    input[0][0] = 1.0f;
+    const auto output = run (*dsp, input, 512);
+
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        const double expected = i < 6553 ? (double) (dsp->shapedIr[i] * 0.014f) : 0.0;
+        ASSERT_NEAR (output[0][i], expected, 1e-8) << i;
+    }
+}
+
+} // namespace

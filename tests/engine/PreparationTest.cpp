@@ -1,0 +1,478 @@
+// Preparation: the family and ratio for a host rate, the rational resampler
+// (lengths, passband, window, table bounds), the bank at the native and the
+// resampled rates, the short preparation path, a zero block size, and the
+// circular buffer the engine keeps its histories in.
+#include "EngineTestSupport.h"
+
+#include "CircularBuffer.h"
+#include "IrResampler.h"
+#include "SampleRateFamily.h"
+#include "SpringIrs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numeric>
+#include <string>
+
+namespace
+{
+
+using namespace zervb::enginetest;
+using VEN::ZERVBDsp;
+
+struct FamilyCase
+{
+    double sampleRate;
+    int baseRate;
+    bool resample;
+    int interpolation;
+    int decimation;
+};
+
+// Base rate 48000 when it shares the larger factor with the host rate
+// (44100 on a tie), and U / D the reduced ratio base -> host.
+const FamilyCase familyCases[] = {
+    { 44100.0, 44100, false, 1, 1 },  { 48000.0, 48000, false, 1, 1 },  { 22050.0, 44100, true, 1, 2 },
+    { 32000.0, 48000, true, 2, 3 },   { 88200.0, 44100, true, 2, 1 },   { 96000.0, 48000, true, 2, 1 },
+    { 176400.0, 44100, true, 4, 1 },  { 192000.0, 48000, true, 4, 1 },  { 8000.0, 48000, true, 1, 6 },
+    { 11025.0, 44100, true, 1, 4 },   { 16000.0, 48000, true, 1, 3 },   { 24000.0, 48000, true, 1, 2 },
+    { 64000.0, 48000, true, 4, 3 },   { 50000.0, 48000, true, 25, 24 }, { 352800.0, 44100, true, 8, 1 },
+    { 384000.0, 48000, true, 8, 1 },  { 37800.0, 44100, true, 6, 7 },   { 1000000.0, 48000, true, 125, 6 },
+};
+
+TEST (Family, ChoiceAndRatioForCommonRates)
+{
+    for (const auto& c : familyCases)
+    {
+        SCOPED_TRACE (c.sampleRate);
+        const auto family = VEN::chooseSampleRateFamily (c.sampleRate);
+        EXPECT_EQ (family.baseRate, c.baseRate);
+        EXPECT_EQ (family.resample, c.resample);
+
+        if (c.resample)
+        {
+            EXPECT_EQ (family.interpolation, c.interpolation);
+            EXPECT_EQ (family.decimation, c.decimation);
+        }
+    }
+}
+
+TEST (Family, RatesBeyondTheTablesAreApproximatedWithinTolerance)
+{
+    // Rates that share only small factors with 44100 and 48000: their exact
+    // ratios need U or D far above 640.
+    for (double rate : { 44101.0, 47999.0, 37013.0, 12345.0, 100003.0, 96001.0, 176399.0, 250007.0, 44100.5, 7919.0 })
+    {
+        SCOPED_TRACE (rate);
+        const auto family = VEN::chooseSampleRateFamily (rate);
+        ASSERT_TRUE (family.resample);
+        EXPECT_GE (family.interpolation, 1);
+        EXPECT_GE (family.decimation, 1);
+        EXPECT_LE (family.interpolation, VEN::DSP::resamplerMaxFactor);
+        EXPECT_LE (family.decimation, VEN::DSP::resamplerMaxFactor);
+        const double ratio = (double) family.interpolation / family.decimation * family.baseRate;
+        EXPECT_LE (std::abs (ratio - rate) / rate, VEN::approximateRatioTolerance);
+    }
+}
+
+TEST (Resampler, TapTablesHoldTheLargestFactors)
+{
+    // The tables are fixed arrays: designing for 640 must stay inside them.
+    struct Guarded
+    {
+        double before[16];
+        VEN::DSP::InterpolatorTaps interpolator;
+        double decimator[VEN::DSP::resamplerMaxDecimatorTaps];
+        double after[16];
+    };
+
+    auto guarded = std::make_unique<Guarded>();
+    std::fill (std::begin (guarded->before), std::end (guarded->before), 7.0);
+    std::fill (std::begin (guarded->after), std::end (guarded->after), 7.0);
+    VEN::DSP::designInterpolatorTaps (guarded->interpolator, VEN::DSP::resamplerMaxFactor);
+    VEN::DSP::designDecimatorTaps (guarded->decimator, VEN::DSP::resamplerMaxFactor);
+
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ (guarded->before[i], 7.0);
+        EXPECT_EQ (guarded->after[i], 7.0);
+    }
+
+    // Unity gain at DC: the interpolator's taps sum to U over all phases,
+    // the decimator's to 1.
+    double sum = 0.0;
+    for (const auto& phase : guarded->interpolator)
+        sum += std::accumulate (std::begin (phase), std::end (phase), 0.0);
+    EXPECT_NEAR (sum / VEN::DSP::resamplerMaxFactor, 1.0, 1e-3);
+    EXPECT_NEAR (std::accumulate (std::begin (guarded->decimator), std::end (guarded->decimator), 0.0), 1.0, 1e-3);
+}
+
+TEST (Resampler, WindowIsDolphChebyshevWithSeventyTwoDecibelSidelobes)
+{
+    for (int order : { 32, 64, 96 })
+    {
+        SCOPED_TRACE (order);
+        const auto w = VEN::DSP::dolphChebyshevWindow (order);
+        ASSERT_EQ (w.size(), (std::size_t) order + 1);
+        EXPECT_NEAR (w[(std::size_t) order / 2], 1.0, 1e-12);
+
+        for (int m = 0; m <= order; ++m)
+            EXPECT_NEAR (w[(std::size_t) m], w[(std::size_t) (order - m)], 1e-12);
+
+        // Spectrum on a fine grid: past the main lobe's first null, every
+        // side lobe sits at -72 dB (equiripple).
+        auto spectrum = [&] (double f) {
+            std::complex<double> sum = 0.0;
+            for (int m = 0; m <= order; ++m)
+                sum += w[(std::size_t) m] * std::polar (1.0, -2.0 * M_PI * f * m);
+            return std::abs (sum);
+        };
+
+        const double dc = spectrum (0.0);
+        double f = 0.0, previous = dc;
+        while (spectrum (f + 1e-4) < previous)
+            previous = spectrum (f += 1e-4);
+
+        double worst = 0.0;
+        for (double g = f; g <= 0.5; g += 1e-4)
+            worst = std::max (worst, spectrum (g));
+
+        EXPECT_NEAR (20.0 * std::log10 (worst / dc), -72.0, 0.3);
+    }
+}
+
+struct Ratio
+{
+    int interpolation;
+    int decimation;
+};
+
+class RatioTest : public ::testing::TestWithParam<Ratio>
+{
+protected:
+    std::vector<float> resample (const std::vector<float>& input)
+    {
+        const auto [u, d] = GetParam();
+        struct Tables
+        {
+            VEN::DSP::InterpolatorTaps interpolator;
+            double decimator[VEN::DSP::resamplerMaxDecimatorTaps];
+        };
+        auto tables = std::make_unique<Tables>();
+        VEN::DSP::designInterpolatorTaps (tables->interpolator, u);
+        VEN::DSP::designDecimatorTaps (tables->decimator, d);
+
+        auto* interpolatorHistory = new VEN::DSP::CircularBuffer();
+        auto* decimatorHistory = new VEN::DSP::CircularBuffer();
+        std::vector<float> output;
+        VEN::DSP::resampleIr (input, output, u, d, tables->interpolator, tables->decimator, interpolatorHistory,
+                             decimatorHistory);
+        delete interpolatorHistory;
+        delete decimatorHistory;
+        return output;
+    }
+};
+
+void PrintTo (const Ratio& r, std::ostream* os)
+{
+    *os << r.interpolation << "/" << r.decimation;
+}
+
+TEST_P (RatioTest, OutputLengthIsTheRoundedDownRatio)
+{
+    const auto [u, d] = GetParam();
+
+    for (std::size_t n : { 1000u, 1001u, 1003u, 7u })
+        EXPECT_EQ (resample (std::vector<float> (n, 0.25f)).size(), (std::size_t) u * n / (std::size_t) d) << n;
+}
+
+TEST_P (RatioTest, SineKeepsFrequencyAndAmplitude)
+{
+    const auto [u, d] = GetParam();
+
+    // Frequencies in cycles per input sample, inside the passband of both
+    // stages (each cuts at 0.95 of its lower Nyquist).
+    for (double f : { 0.01, 0.05, 0.15 })
+    {
+        SCOPED_TRACE (f);
+        const std::size_t n = 12000;
+        std::vector<float> input (n);
+        for (std::size_t i = 0; i < n; ++i)
+            input[i] = (float) std::sin (2.0 * M_PI * f * (double) i + 0.3);
+
+        const auto output = resample (input);
+        const double fOut = f * d / u; // cycles per output sample
+
+        // Least-squares fit of a sin + b cos at the expected frequency, away
+        // from the filters' start-up and the end.
+        double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+        const std::size_t from = 200, to = output.size() - 200;
+        for (std::size_t i = from; i < to; ++i)
+        {
+            const double s = std::sin (2.0 * M_PI * fOut * (double) i), c = std::cos (2.0 * M_PI * fOut * (double) i);
+            ss += s * s, sc += s * c, cc += c * c, ys += output[i] * s, yc += output[i] * c;
+        }
+        const double det = ss * cc - sc * sc;
+        const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+
+        double residual = 0.0;
+        for (std::size_t i = from; i < to; ++i)
+        {
+            const double fit = a * std::sin (2.0 * M_PI * fOut * (double) i) + b * std::cos (2.0 * M_PI * fOut * (double) i);
+            residual += (output[i] - fit) * (output[i] - fit);
+        }
+
+        EXPECT_NEAR (std::hypot (a, b), 1.0, 2e-3) << "amplitude";
+        EXPECT_LT (std::sqrt (residual / (double) (to - from)), 1e-3) << "anything but the one sine";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Ratios, RatioTest, ::testing::Values (Ratio { 2, 1 }, Ratio { 1, 2 }, Ratio { 2, 3 }),
+                          [] (const auto& info) {
+                              return std::to_string (info.param.interpolation) + "over"
+                                   + std::to_string (info.param.decimation);
+                          });
+
+//==============================================================================
+// Expected bank entry lengths before resampling: the stored array of each
+// spring and size, and size "2" twice size "1".
+std::size_t storedLength (int spring, int size, int family)
+{
+    if (size == 6)
+        return 2 * storedLength (spring, 3, family);
+    return VEN::IR::arrayLength (VEN::IR::groupOfSpring (spring), size, family);
+}
+
+TEST (Bank, NativeRatesPlayTheirFamilyUnchanged)
+{
+    struct Stored
+    {
+        const float* data;
+        std::size_t length;
+        int entry;
+    };
+
+    struct Case
+    {
+        double sampleRate;
+        int family;
+        double rateGain;
+        std::vector<Stored> stored;
+    };
+
+    // A few arrays by name: k = 14 g + 2 z, group 2 is Spring A, 1 Spring D
+    // (short at 22050), 3 Spring B (short), 5 Spring F.
+    const Case cases[] = {
+        { 44100.0, 22050, 1.0, { { IR28_22050, 131072, 0 }, { IR14_22050, 65536, 3 * 7 + 0 }, { IR48_22050, 131072, 1 * 7 + 3 }, { IR80_22050, 436906, 5 * 7 + 5 } } },
+        { 48000.0, 24000, 0.8413951416451951, { { IR34_24000, 262144, 3 }, { IR14_24000, 131072, 3 * 7 + 0 }, { IR42_24000, 65536, 1 * 7 + 0 }, { IR76_24000, 262144, 5 * 7 + 3 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sampleRate);
+        auto dsp = makeEngine (c.sampleRate, 512);
+        EXPECT_EQ (dsp->rateGain, c.rateGain);
+
+        for (const auto& s : c.stored)
+        {
+            const auto& entry = dsp->bank[(std::size_t) s.entry];
+            ASSERT_EQ (entry.size(), s.length) << "entry " << s.entry;
+            EXPECT_TRUE (std::equal (entry.begin(), entry.end(), s.data)) << "entry " << s.entry;
+        }
+
+        std::size_t longest = 0;
+        for (int spring = 0; spring < 6; ++spring)
+            for (int size = 0; size < 7; ++size)
+            {
+                const auto& entry = dsp->bank[(std::size_t) (spring * 7 + size)];
+                EXPECT_EQ (entry.size(), storedLength (spring, size, c.family)) << spring << ", " << size;
+                longest = std::max (longest, entry.size());
+            }
+
+        EXPECT_EQ (dsp->maxIrLength, longest);
+        EXPECT_EQ (dsp->silentIr.size(), longest);
+        EXPECT_EQ (dsp->shapedIr.size(), longest);
+    }
+}
+
+TEST (Bank, ResampledRatesOnOneEngine)
+{
+    struct Case
+    {
+        double sampleRate;
+        int family;
+        int interpolation;
+        int decimation;
+        double rateGain;
+        int blocksUntilLoad; // L = 49152 above 50 kHz, 24576 below
+    };
+
+    // One engine through all three, so that the largest response length
+    // seen must survive the later, shorter preparations.
+    const Case cases[] = {
+        { 96000.0, 24000, 2, 1, 0.436515832240166, 96 },
+        { 32000.0, 24000, 2, 3, 1.0, 48 },
+        { 22050.0, 22050, 1, 2, 1.0, 48 },
+    };
+
+    auto dsp = std::make_unique<ZERVBDsp> (nullptr);
+    std::size_t longestSeen = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sampleRate);
+        dsp->prepareToPlay (c.sampleRate, 512, 2, 2);
+        EXPECT_EQ (dsp->interpolationFactor, c.interpolation);
+        EXPECT_EQ (dsp->decimationFactor, c.decimation);
+        EXPECT_EQ (dsp->rateGain, c.rateGain);
+
+        for (int spring = 0; spring < 6; ++spring)
+            for (int size = 0; size < 7; ++size)
+            {
+                const auto n = storedLength (spring, size, c.family);
+                const auto& entry = dsp->bank[(std::size_t) (spring * 7 + size)];
+                EXPECT_EQ (entry.size(), (std::size_t) c.interpolation * n / (std::size_t) c.decimation)
+                    << spring << ", " << size;
+                longestSeen = std::max (longestSeen, entry.size());
+            }
+
+        EXPECT_EQ (dsp->maxIrLength, longestSeen);
+        EXPECT_EQ (dsp->silentIr.size(), longestSeen);
+
+        // A load works at this rate and waits the rate's time.
+        dsp->parameterChanged (VEN::paramSpring, 5.0f);
+        dsp->parameterChanged (VEN::paramSpringSize, 6.0f);
+        EXPECT_EQ (blocksUntilLoad (*dsp, 512), c.blocksUntilLoad);
+        EXPECT_EQ (dsp->irLength, (int) dsp->bank[5 * 7 + 6].size());
+
+        const auto output = run (*dsp, Channels { noise (48000, 11), noise (48000, 12) }, 512);
+        for (const auto& channel : output)
+            for (float x : channel)
+                ASSERT_TRUE (std::isfinite (x));
+    }
+
+    EXPECT_EQ (longestSeen, 2u * 2u * 262144u) << "96 kHz doubles the 48 kHz family's longest response";
+}
+
+//==============================================================================
+TEST (Preparation, SameConfigurationKeepsTheResponseAndSilencesTheRunningState)
+{
+    auto dsp = makeEngine (48000.0, 512);
+    const auto response = sparseResponse (2000, { { 0, 0.5f }, { 1500, -0.75f } });
+    dsp->bank[3] = response;
+    dsp->parameterChanged (VEN::paramMode, 0.0f);
+    dsp->parameterChanged (VEN::paramMix, 0.3f);
+    dsp->parameterChanged (VEN::paramSpring, 0.0f);
+    ASSERT_GT (blocksUntilLoad (*dsp, 512), 0);
+    run (*dsp, Channels { noise (20000, 13), noise (20000, 14) }, 512);
+
+    const auto targets = dsp->targetValues;
+    const auto* bankData = dsp->bank[10].data();
+    const int slot = dsp->slotCounter, tails = dsp->tailsActive, remaining = dsp->tailRemaining[0];
+    const double fadeIn = dsp->fadeInPosition[0], fadeOut = dsp->fadeOutPosition[0];
+    ASSERT_NE (dsp->currentValues, targets) << "still gliding";
+
+    dsp->prepareToPlay (48000.0, 512, 2, 2);
+
+    EXPECT_EQ (dsp->currentValues, targets) << "jumped to the targets";
+    EXPECT_EQ (dsp->targetValues, targets);
+    EXPECT_EQ (dsp->bank[10].data(), bankData);
+    EXPECT_EQ (dsp->bank[3], response);
+    EXPECT_EQ (dsp->slotCounter, slot);
+    EXPECT_EQ (dsp->tailsActive, tails);
+    EXPECT_EQ (dsp->tailRemaining[0], remaining);
+    EXPECT_EQ (dsp->fadeInPosition[0], fadeIn);
+    EXPECT_EQ (dsp->fadeOutPosition[0], fadeOut);
+    EXPECT_EQ (dsp->routing.numPaths, 1) << "Mono kept";
+
+    for (const auto& channel : dsp->preDelayBuffer->data)
+        EXPECT_TRUE (std::all_of (channel.begin(), channel.end(), [] (double x) { return x == 0.0; }));
+    EXPECT_EQ (dsp->preDelayBuffer->writePositions[0], 0);
+    EXPECT_TRUE (std::all_of (&dsp->bassCutState[0][0], &dsp->bassCutState[0][0] + 16, [] (double x) { return x == 0.0; }));
+    EXPECT_TRUE (std::all_of (&dsp->toneState[0][0][0], &dsp->toneState[0][0][0] + 48, [] (double x) { return x == 0.0; }));
+    EXPECT_TRUE (std::all_of (&dsp->duckFilterState[0][0], &dsp->duckFilterState[0][0] + 16, [] (double x) { return x == 0.0; }));
+    EXPECT_EQ (dsp->meters[0].load(), 0.0);
+    EXPECT_EQ (dsp->meters[1].load(), 0.0);
+
+    // The loaded response still plays, once the old input has run through.
+    dsp->parameterChanged (VEN::paramMode, 1.0f);
+    makeTransparent (*dsp);
+    run (*dsp, silence (2, 200000), 512);
+    auto input = silence (2, 4000);
+    input[0][0] = 1.0f;
+    const auto output = run (*dsp, input, 512);
+    for (std::size_t i = 0; i < 4000; ++i)
+        ASSERT_NEAR (output[0][i], i < response.size() ? (double) (response[i] * 0.014f) : 0.0, 1e-8) << i;
+
+    // A different configuration prepares in full: defaults, slot 0 primed
+    // with Spring A, and the duck engaged.
+    dsp->prepareToPlay (48000.0, 256, 2, 2);
+    EXPECT_EQ (dsp->slotCounter, -1);
+    EXPECT_EQ (dsp->targetValues[ZERVBDsp::slotMix], 0.5);
+    EXPECT_EQ (dsp->routing.numPaths, 2);
+    EXPECT_EQ (dsp->currentValues[ZERVBDsp::slotDuck], 1.0);
+    EXPECT_EQ (dsp->irLength, (int) dsp->bank[3].size());
+    EXPECT_EQ (dsp->bank[3].size(), 262144u) << "the bank is filled again";
+}
+
+TEST (Preparation, ZeroBlockSizePassesAudioThrough)
+{
+    auto dsp = makeEngine (48000.0, 0);
+    EXPECT_EQ (dsp->headSize, 1u);
+    EXPECT_EQ (dsp->tailSize, 8192u);
+
+    const auto left = noise (300, 15), right = noise (300, 16);
+    std::vector<float> outLeft (300, 0.0f), outRight (300, 0.0f);
+    const float* in[2] = { left.data(), right.data() };
+    float* out[2] = { outLeft.data(), outRight.data() };
+    dsp->processFloat (300, in, out);
+    EXPECT_EQ (outLeft, left);
+    EXPECT_EQ (outRight, right);
+}
+
+//==============================================================================
+TEST (CircularBuffer, ReplacedBufferLivesForOneMoreReplacement)
+{
+    auto* first = new VEN::DSP::CircularBuffer();
+    auto* second = first->realloc (2, 5);
+    EXPECT_EQ (second->previous, first);
+    EXPECT_EQ (second->numChannels, 2);
+    EXPECT_EQ (second->length, 5);
+    ASSERT_EQ (second->data.size(), 2u);
+    EXPECT_EQ (second->data[1], std::vector<double> (10, 0.0));
+
+    auto* third = second->realloc (1, 3);
+    EXPECT_EQ (third->previous, second);
+    EXPECT_EQ (second->previous, nullptr) << "the first buffer is gone";
+    delete third;
+}
+
+TEST (CircularBuffer, WriteThenReadAndReadThenWrite)
+{
+    auto* empty = new VEN::DSP::CircularBuffer();
+    auto* buffer = empty->realloc (1, 4);
+
+    // Write-then-read: d steps back, 0 being the sample just written.
+    for (int k = 1; k <= 11; ++k)
+    {
+        buffer->write (0, k);
+        for (int d = 0; d < 4; ++d)
+            EXPECT_EQ (buffer->readBack (0, d), k - d > 0 ? k - d : 0) << k << ", " << d;
+        buffer->advance (0);
+    }
+
+    // Read-then-write: the sample written `length` steps ago.
+    buffer->clear();
+    for (int k = 1; k <= 11; ++k)
+    {
+        EXPECT_EQ (buffer->oldest (0), k > 4 ? k - 4 : 0) << k;
+        buffer->write (0, k);
+        buffer->advance (0);
+    }
+
+    delete buffer;
+}
+
+} // namespace
