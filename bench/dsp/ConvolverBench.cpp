@@ -6,6 +6,7 @@
 // and computed in one call through the hooks (spread:0).
 #include "BlockBench.h"
 
+#include "fftconvolver/NextPowerOfTwo.h"
 #include "fftconvolver/TwoStageFFTConvolver.h"
 
 using namespace zervb::bench;
@@ -14,14 +15,8 @@ using fftconvolver::TwoStageFFTConvolver;
 namespace
 {
 
-size_t engineHeadSize(size_t block)
-{
-    size_t h = 1;
-    while (h < block)
-        h *= 2;
-    return h;
-}
-
+// As the engine sizes its convolvers for a host block size.
+size_t engineHeadSize(size_t block) { return fftconvolver::NextPowerOfTwo(block); }
 size_t engineTailSize(size_t block) { return std::max<size_t>(2 * engineHeadSize(block), 8192); }
 
 void BM_TwoStageStereo(benchmark::State& state)

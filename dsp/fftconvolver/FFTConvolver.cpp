@@ -1,6 +1,7 @@
 #include "fftconvolver/FFTConvolver.h"
 
 #include "fftconvolver/ElementKernels.h"
+#include "fftconvolver/NextPowerOfTwo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,11 +66,8 @@ bool FFTConvolver::init(size_t newBlockSize, const float* ir, size_t irLen)
     if (irLen == 0)
         return true;
 
-    size_t b = 1;
-    while (b < newBlockSize)
-        b *= 2;
-    blockSize = b;
-    segmentSize = 2 * b;
+    blockSize = NextPowerOfTwo(newBlockSize);
+    segmentSize = 2 * blockSize;
     segmentCount = segmentsNeeded(irLen);
     spectrumSize = audiofft::AudioFFT::ComplexSize(segmentSize);
     realFft.init(segmentSize);

@@ -1,5 +1,7 @@
 #include "fftconvolver/TwoStageFFTConvolver.h"
 
+#include "fftconvolver/NextPowerOfTwo.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,14 +10,6 @@ namespace fftconvolver
 
 namespace
 {
-size_t nextPowerOfTwo(size_t n)
-{
-    size_t p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
-}
-
 void addInto(float* __restrict out, const float* __restrict in, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
@@ -65,8 +59,8 @@ bool TwoStageFFTConvolver::init(size_t headSize, size_t tailSize, const float* i
     if (irLen == 0)
         return true;
 
-    headBlockSize = nextPowerOfTwo(lo);
-    tailBlockSize = nextPowerOfTwo(hi);
+    headBlockSize = NextPowerOfTwo(lo);
+    tailBlockSize = NextPowerOfTwo(hi);
     const size_t t = tailBlockSize;
 
     headIrLength = std::min(t, irLen);

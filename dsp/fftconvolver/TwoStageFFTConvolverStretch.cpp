@@ -3,6 +3,7 @@
 #include "fftconvolver/TwoStageFFTConvolver.h"
 
 #include "audiofft/AudioFFT.h"
+#include "fftconvolver/NextPowerOfTwo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,9 +14,7 @@ namespace fftconvolver
 
 const float* TwoStageFFTConvolver::stretch(const float* ir, size_t irLen, double ratio)
 {
-    size_t n = 1;
-    while (n < irLen)
-        n *= 2;
+    const size_t n = NextPowerOfTwo(irLen);
     const size_t a = 2 * n;
 
     double mDouble = 1.0;

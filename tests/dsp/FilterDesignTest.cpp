@@ -133,7 +133,9 @@ TEST(Prewarped, PeakHitsTheGainAtItsFrequencyAndUnityAtZero)
             EXPECT_NEAR(digitalMagnitude(c, d.fs, 0.0), 1.0, 1e-9);
             EXPECT_NEAR(digitalMagnitude(c, d.fs, d.f), g, 1e-9 * g);
             if (g > 1.0)
+            {
                 EXPECT_NEAR(digitalMagnitude(c, d.fs, d.fs / 2), analogPeak(PI * d.fs, d.f, d.q, g), 1e-9);
+            }
         }
     }
     double c[5];
