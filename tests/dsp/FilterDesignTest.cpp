@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -185,6 +186,32 @@ TEST(Prewarped, HighShelfMatchesZeroAndNyquist)
     EXPECT_NEAR(flat[0], 1.0, 1e-12);
     EXPECT_NEAR(flat[1], flat[2], 1e-12);
     EXPECT_NEAR(flat[3], flat[4], 1e-12);
+}
+
+// The shelf's pole and zero quality factors are fitted to the analog shelf at
+// two frequencies: the second is met exactly, the first to within what the
+// fit's fixed number of rounds reaches.
+TEST(Prewarped, HighShelfFitsTheAnalogShelfAtItsMatchingFrequencies)
+{
+    struct Case
+    {
+        double fs, f, q, g, firstTolerance;
+    };
+    const Case cases[] = {{44100, 5000, 0.7, 4.0, 1e-6}, {96000, 12000, 1.0, 0.5, 2e-4}, {48000, 900, 0.14, 2.0, 2e-4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(label(c.fs, c.f, c.q, c.g));
+        double coefficients[5];
+        prewarped(coefficients, HighShelf, c.fs, c.f, c.q, c.g);
+        const double x = std::tan(std::min(2.0 * PI * c.f, 0.7 * PI * c.fs) / (2.0 * c.fs));
+        const double y = x / std::sqrt(analogHighShelf(PI * c.fs, c.f, c.q, c.g));
+        const double first = 2.0 * c.fs * std::atan(x), second = 2.0 * c.fs * std::atan(y);
+        const double expectedFirst = analogHighShelf(first, c.f, c.q, c.g);
+        EXPECT_NEAR(digitalMagnitude(coefficients, c.fs, first / (2.0 * PI)), expectedFirst,
+                    c.firstTolerance * expectedFirst);
+        EXPECT_NEAR(digitalMagnitude(coefficients, c.fs, second / (2.0 * PI)), analogHighShelf(second, c.f, c.q, c.g),
+                    1e-9);
+    }
 }
 
 TEST(Prewarped, LowPassMatchesZeroAndNyquist)
