@@ -25,8 +25,10 @@ public:
     bool init(size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen);
 
     // Swaps in a new response without rebuilding. A stage the new response
-    // does not reach keeps running with the same span of fallbackIr. Cancels
-    // a step-wise update in progress.
+    // does not reach keeps running with the same span of fallbackIr. A
+    // spread second-tail block in progress is completed first (with the old
+    // response, as the synchronous form had already done), and a step-wise
+    // update in progress is cancelled.
     bool update(const float* ir, const float* fallbackIr, size_t irLen);
 
     // The same update in bounded steps, so a load can be spread over many
@@ -34,9 +36,8 @@ public:
     // stay valid until it completes); each updateStep transforms response
     // segments, head stage first, as long as their transform lengths (2H or
     // 2T samples each) fit in budget samples, but always at least one, and
-    // reports whether all are done.
-    // While it runs, every stage convolves with a mix of old and new
-    // segments.
+    // reports whether all are done. While it runs, every stage convolves
+    // with a mix of old and new segments.
     void beginUpdate(const float* ir, const float* fallbackIr, size_t irLen);
     bool updateStep(size_t budget);
     bool isUpdating() const;
@@ -54,13 +55,13 @@ public:
     void process(const float* input, float* output, size_t len);
 
     // How the second tail stage's block is computed. Spread (the default)
-    // divides it over the calling thread's calls of the following tail block:
-    // at every head-block boundary an equal share of its work (the forward
-    // transform's passes, then the multiply-accumulate, then the inverse
-    // transform's passes), so no single call carries the whole block. Hooks computes it
-    // at once through the background hooks, as a worker-thread subclass
-    // needs. Both give bit-identical output. Switching completes a block in
-    // progress.
+    // divides it over the calling thread's calls of the following tail
+    // block: at every head-block boundary an equal share of its work (the
+    // forward transform's passes, then the multiply-accumulate, then the
+    // inverse transform's passes), so no single call carries the whole
+    // block. Hooks computes it at once through the background hooks, as a
+    // worker-thread subclass needs. Both give bit-identical output.
+    // Switching completes a block in progress.
     enum class TailScheduling
     {
         Spread,
