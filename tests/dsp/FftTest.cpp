@@ -182,6 +182,28 @@ TEST_P(FftVariantTest, ImpulsesGiveExactSpectra)
     }
 }
 
+TEST_P(FftVariantTest, SteppedTransformsEqualWholeTransforms)
+{
+    for (size_t n : {2u, 4u, 8u, 32u, 1024u, 2048u, 16384u})
+    {
+        SCOPED_TRACE("N = " + std::to_string(n));
+        auto fft = make(n);
+        const auto x = randomSignal(n, 13);
+        Spectrum whole(n), stepped(n);
+        fft->fft(x.data(), whole.re.data(), whole.im.data());
+        for (size_t step = 0; step < fft->stepCount(); ++step)
+            fft->fftStep(step, x.data(), stepped.re.data(), stepped.im.data());
+        EXPECT_EQ(whole.re, stepped.re);
+        EXPECT_EQ(whole.im, stepped.im);
+
+        std::vector<float> back(n), backStepped(n);
+        fft->ifft(back.data(), whole.re.data(), whole.im.data());
+        for (size_t step = 0; step < fft->stepCount(); ++step)
+            fft->ifftStep(step, backStepped.data(), whole.re.data(), whole.im.data());
+        EXPECT_EQ(back, backStepped);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, FftVariantTest, ::testing::ValuesIn(variants()),
                          [](const auto& info) { return info.param.name; });
 
