@@ -28,8 +28,8 @@ const float* TwoStageFFTConvolver::stretch(const float* ir, size_t irLen, double
     forward.init(a);
     inverse.init(b);
 
-    // Both buffers are replaced on every call, as callers rely on a fresh
-    // zeroed result rather than on reuse.
+    // Both buffers are replaced on every call, so a pointer returned by an
+    // earlier stretch is no longer valid after this one.
     stretchInput.clear();
     stretchInput.resize(a);
     stretchOutput.clear();
