@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <random>
 #include <string>
 
 namespace
@@ -131,12 +133,39 @@ TEST (Slots, TenLoadsUseSlotsZeroToNineAndTheEleventhReusesZero)
 // After a load the new slot is silent for h = 100 ms and then fades in over
 // one second; the outgoing slot's input fades out from 1.2 h over one second
 // while its output rings on unfaded. Measured on a transparent engine with
-// an impulse train: the old response has taps at 0 and 700, the new one at
-// 500, so every contribution lands on a sample of its own.
-TEST (Fades, AfterALoad)
+// impulse trains on both inputs: the old response has taps at 0 and 700, the
+// new one, as long as the longest bank entry so that the load has all its
+// work to do, has taps at 500 and in both later stages of the convolver;
+// path 1 repeats path 0 12 ms later. The load's work is spread over the
+// blocks after it, which may come in any size.
+//
+// One seam is allowed: the convolver's first tail stage (delays T to 2T)
+// computes its output T samples ahead, so while the spread load is still
+// replacing its spectra, input of the first h samples meets the slot's
+// previous response there, and is heard from T to T + h after the load. A
+// load done at once has no such seam. There the output may lack at most the
+// new response's taps between T and 2T.
+struct FadeCase
 {
+    const char* name;
+    int loadBlock; // the block size up to and including the load
+    std::function<int (std::mt19937&)> nextBlock;
+};
+
+void PrintTo (const FadeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Fades : public ::testing::TestWithParam<FadeCase>
+{
+};
+
+TEST_P (Fades, AfterALoad)
+{
+    const auto& c = GetParam();
     const double fs = 48000.0;
-    const int block = 512, h = 4800;
+    const int block = 512, h = 4800, offset = 576;
     auto dsp = makeEngine (fs, block);
     makeTransparent (*dsp);
 
@@ -145,55 +174,85 @@ TEST (Fades, AfterALoad)
     run (*dsp, silence (2, 700 * block), block);
     ASSERT_EQ (dsp->tailsActive, 0);
 
-    // The second load through the real wait, its work spread over the blocks
-    // that follow.
-    dsp->bank[3] = sparseResponse (800, { { 500, 1.0f } });
+    // The second load through the real wait.
+    const std::size_t newLength = dsp->maxIrLength;
+    dsp->bank[3] = sparseResponse (newLength, { { 500, 1.0f }, { 10000, -0.5f }, { 20000, 0.25f } });
     dsp->parameterChanged (VEN::paramSpring, 0.0f);
     dsp->targetValues[ZERVBDsp::slotSpringGain] = dsp->currentValues[ZERVBDsp::slotSpringGain] = 1.0;
-    ASSERT_GT (blocksUntilLoad (*dsp, block), 0);
+    ASSERT_GT (blocksUntilLoad (*dsp, c.loadBlock), 0);
     ASSERT_EQ (dsp->slotCounter, 1);
-    const int tail = (int) (1.2 * h + 800 + fs);
+    const int tail = (int) (1.2 * h + (double) newLength + fs);
     EXPECT_EQ (dsp->tailRemaining[0], tail);
 
     const int blocks = (tail + block - 1) / block + 1;
     const auto length = (std::size_t) (blocks * block);
     auto input = silence (2, length);
-    std::vector<double> expected (length + 1000, 0.0);
+    std::vector<double> expected (length + 20000, 0.0);
 
     auto fadeIn = [&] (double j) { return std::min (std::max ((j - h) / fs, 0.0), 1.0); };
     auto fadeOut = [&] (double j) { return (j - 1.2 * h) / fs > 1.0 ? 0.0 : 1.0 - std::max ((j - 1.2 * h) / fs, 0.0); };
 
     for (std::size_t t = 250; t + 1000 < length; t += 1000)
     {
-        input[0][t] = 1.0f;
+        input[0][t] = input[1][t] = 1.0f;
         const float old = (float) fadeOut ((double) t);
         expected[t] += (double) (old * 0.014f);
         expected[t + 700] += (double) (old * 0.5f * 0.014f);
-        expected[t + 500] += (double) 0.014f * fadeIn ((double) (t + 500));
+        for (const auto& [k, gain] : { std::pair (500, 1.0f), std::pair (10000, -0.5f), std::pair (20000, 0.25f) })
+            expected[t + (std::size_t) k] += (double) (gain * 0.014f) * fadeIn ((double) (t + (std::size_t) k));
     }
 
     auto output = silence (2, length);
     std::vector<int> tailsActive;
     std::vector<float> buffer[2];
-    for (int b = 0; b < blocks; ++b)
+    std::mt19937 rng (17);
+
+    for (std::size_t start = 0; start < length;)
     {
+        const auto n = std::min ((std::size_t) c.nextBlock (rng), length - start);
         for (int ch = 0; ch < 2; ++ch)
-            buffer[ch].assign (input[(std::size_t) ch].begin() + b * block, input[(std::size_t) ch].begin() + (b + 1) * block);
+            buffer[ch].assign (input[(std::size_t) ch].begin() + (long) start, input[(std::size_t) ch].begin() + (long) (start + n));
         float* io[2] = { buffer[0].data(), buffer[1].data() };
-        dsp->processFloat (block, io, io);
-        std::copy (buffer[0].begin(), buffer[0].end(), output[0].begin() + b * block);
+        dsp->processFloat ((int) n, io, io);
+        for (int ch = 0; ch < 2; ++ch)
+            std::copy (buffer[ch].begin(), buffer[ch].end(), output[(std::size_t) ch].begin() + (long) start);
         tailsActive.push_back (dsp->tailsActive);
+        start += n;
     }
 
-    for (std::size_t i = 0; i < length; ++i)
-        ASSERT_NEAR (output[0][i], expected[i], 1e-7) << "sample " << i << " after the load";
+    const auto t = dsp->tailSize;
+    auto tolerance = [&] (std::size_t i) {
+        const bool seam = i >= t && i < t + (std::size_t) (h + block);
+        return 1e-7 + (seam ? 0.5 * 0.014 * fadeIn ((double) i) : 0.0);
+    };
 
-    // The ring-out pass stops in the block after the outgoing slot's time has
-    // run out; from then on the active slot plays alone.
-    for (int b = 0; b + 1 < blocks; ++b)
-        EXPECT_GT (tailsActive[(std::size_t) b], 0) << "block " << b;
-    EXPECT_EQ (tailsActive.back(), 0);
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        ASSERT_NEAR (output[0][i], expected[i], tolerance (i)) << "path 0, sample " << i << " after the load";
+        if (i >= offset)
+            ASSERT_NEAR (output[1][i], expected[i - offset], tolerance (i - offset)) << "path 1, sample " << i;
+        else
+            ASSERT_NEAR (output[1][i], 0.0, 1e-7) << "path 1, sample " << i;
+    }
+
+    // In whole blocks: the ring-out pass stops in the block after the
+    // outgoing slot's time has run out, and the active slot plays alone.
+    if (tailsActive.size() == (std::size_t) blocks)
+    {
+        for (int b = 0; b + 1 < blocks; ++b)
+            EXPECT_GT (tailsActive[(std::size_t) b], 0) << "block " << b;
+        EXPECT_EQ (tailsActive.back(), 0);
+    }
 }
+
+const FadeCase fadeCases[] = {
+    { "PreparedBlocks", 512, [] (std::mt19937&) { return 512; } },
+    { "SmallLoadBlockThenAnySize", 64, [] (std::mt19937& rng) { return std::uniform_int_distribution<int> (1, 512) (rng); } },
+    { "LargerThanPrepared", 512, [] (std::mt19937&) { return 1500; } },
+};
+
+INSTANTIATE_TEST_SUITE_P (BlockSizes, Fades, ::testing::ValuesIn (fadeCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
 // The response weight w(u) = (1 - u) / (1 + p^2 u) + u (1 - u)^p, u = k / (l - 1),
