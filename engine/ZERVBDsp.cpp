@@ -61,6 +61,20 @@ void ZERVBDsp::releaseResources() {}
 //==============================================================================
 void ZERVBDsp::parameterChanged (int index, float value)
 {
+    // The parameter set only sends 0 to 1 and choice indices, but the engine
+    // takes any float: outside that (NaN included) a continuous control acts
+    // as its nearest end, and a choice that is not a number is ignored.
+    // Otherwise a negative or NaN pre-delay reads outside its line, a bass
+    // cut below 0 Hz is unstable, and a NaN gain or tone silences the output
+    // for good.
+    const bool isChoice = index == paramMode || index == paramSpring || index == paramSpringSize;
+
+    if (isChoice && std::isnan (value))
+        return;
+
+    if (! isChoice)
+        value = value > 0.0f ? std::min (value, 1.0f) : 0.0f;
+
     switch (index)
     {
         case paramPower:

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 
 namespace
 {
@@ -96,6 +97,59 @@ TEST_F (Dispatch, TargetOfEveryParameter)
         dsp->parameterChanged (index, 1.0f);
     EXPECT_EQ (dsp->targetValues, before);
     EXPECT_EQ (dsp->routing.numPaths, routing.numPaths);
+}
+
+TEST_F (Dispatch, OutOfRangeValuesActAsTheNearestValidOne)
+{
+    // The parameter set never sends these, but the engine takes any float: a
+    // negative pre-delay would read outside its line, a corner below 0 Hz
+    // makes an unstable bass cut, a NaN level indexes outside the taper and a
+    // NaN decay asks for a response of no sensible length.
+    struct Case
+    {
+        int index;
+        float value;
+        float nearest;
+    };
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        { VEN::paramPreDelay, -0.3f, 0.0f }, { VEN::paramPreDelay, 1.7f, 1.0f }, { VEN::paramPreDelay, nan, 0.0f },
+        { VEN::paramBassCut, -1.0f, 0.0f },  { VEN::paramBassCut, 2.0f, 1.0f },  { VEN::paramBassCut, nan, 0.0f },
+        { VEN::paramInputA, -2.0f, 0.0f },   { VEN::paramOutputB, 3.0f, 1.0f },  { VEN::paramInputB, nan, 0.0f },
+        { VEN::paramDecay, -1.0f, 0.0f },    { VEN::paramDecay, 2.0f, 1.0f },    { VEN::paramDecay, nan, 0.0f },
+        { VEN::paramMix, 1.5f, 1.0f },       { VEN::paramMix, nan, 0.0f },       { VEN::paramLow, nan, 0.0f },
+        { VEN::paramHigh, -4.0f, 0.0f },     { VEN::paramMid, 9.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("parameter " + std::to_string (c.index) + " = " + std::to_string (c.value));
+        dsp->parameterChanged (c.index, c.nearest);
+        const auto targets = dsp->targetValues;
+        const std::vector<double> bassCut (dsp->bassCutCoefficients, dsp->bassCutCoefficients + 5);
+
+        dsp->parameterChanged (c.index, c.value);
+        EXPECT_EQ (dsp->targetValues, targets);
+        EXPECT_EQ (std::vector<double> (dsp->bassCutCoefficients, dsp->bassCutCoefficients + 5), bassCut);
+
+        dsp->parameterChanged (VEN::paramMix, 1.0f);
+        settle (*dsp);
+        const auto output = run (*dsp, { noise (4800, 30), noise (4800, 31) }, 512);
+        for (const auto& channel : output)
+            for (float x : channel)
+                ASSERT_TRUE (std::isfinite (x) && std::abs (x) < 10.0f);
+    }
+
+    // A choice that is not a number is ignored, the duck included.
+    const auto before = dsp->targetValues;
+    const auto routing = dsp->routing;
+    for (int index : { VEN::paramMode, VEN::paramSpring, VEN::paramSpringSize })
+        dsp->parameterChanged (index, nan);
+    EXPECT_EQ (dsp->targetValues, before);
+    EXPECT_EQ (dsp->routing.numPaths, routing.numPaths);
+    EXPECT_EQ (dsp->springIndex, 0);
+    EXPECT_EQ (dsp->sizeIndex, 3);
 }
 
 TEST_F (Dispatch, SwitchesAndSelectorsBesideTheTargets)
