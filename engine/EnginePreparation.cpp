@@ -165,6 +165,7 @@ void ZERVBDsp::initialiseConvolvers()
     reloadCountdown = 0;
     loadNow = false;
     loading = {};
+    shaping = {};
 
     for (const auto& entry : bank)
         maxIrLength = std::max (maxIrLength, entry.size());

@@ -46,19 +46,18 @@ void ZERVBDsp::setSpring (float value, ZERVBParameterId id)
 
 // Loads the selected response into the next slot: the new slot fades in from
 // 100 ms after the load, the previous one has its input faded out from 120 ms
-// and rings on to its end. The shaping and the spectrum updates are spread
-// over the blocks of those first, silent 100 ms (continueLoad).
+// and rings on to its end. What is left of the shaping, and the spectrum
+// updates, are spread over the blocks of those first, silent 100 ms
+// (continueLoad).
 void ZERVBDsp::loadSpring()
 {
     const int previousSlot = slotCounter;
     const int nextSlot = (previousSlot + 1) % numSlots;
     slotCounter = nextSlot;
 
+    planShaping();
     const int h = (int) (0.1 * sampleRate);
-    const int entryIndex = std::clamp (springIndex, 0, 5) * 7 + std::clamp (sizeIndex, 0, 6);
-    const auto& entry = bank[(size_t) entryIndex];
-    const double decay = targetValues[slotDecay];
-    const int length = (int) ((double) entry.size() * decay);
+    const int length = shaping.length;
     const int previousLength = irLength;
     irLength = length;
 
@@ -70,20 +69,16 @@ void ZERVBDsp::loadSpring()
     activeConvolvers[0] = 2 * nextSlot;
     activeConvolvers[1] = 2 * nextSlot + 1;
 
-    // Both convolvers take the response from shapedIr as it gets shaped;
-    // their updates only start once it is complete.
+    // Both convolvers take the response from shapedIr; their updates only
+    // start once it is completely shaped.
     auto& first = convolvers[(size_t) activeConvolvers[0]];
     auto& second = convolvers[(size_t) activeConvolvers[1]];
     first.beginUpdate (shapedIr.data(), silentIr.data(), (size_t) length);
     second.beginUpdate (shapedIr.data(), silentIr.data(), (size_t) length);
 
     loading.active = true;
-    loading.entry = entry.data();
-    loading.length = length;
-    loading.curve = 5.0 - 5.0 * decay;
-    loading.shaped = 0;
     loading.samplesUntilAudible = h;
-    loading.workLeft = (size_t) length * shapingCostPerSample + first.pendingUpdateCost() + second.pendingUpdateCost();
+    loading.workLeft = shapingWorkLeft() + first.pendingUpdateCost() + second.pendingUpdateCost();
 
     loadNow = false;
     tailsActive = 1;
@@ -92,40 +87,73 @@ void ZERVBDsp::loadSpring()
         finishLoad();
 }
 
-// Decay both shortens the response and bends its envelope down early; at
-// decay 1 the entry passes untouched. Shapes first, then transforms.
-std::size_t ZERVBDsp::doLoadWork (std::size_t budget)
+// What the next load shapes follows the controls as they stand; a change
+// starts the shaping again.
+void ZERVBDsp::planShaping()
 {
-    std::size_t done = 0;
-    const double p = loading.curve;
-    const double last = (double) (loading.length - 1);
+    const int entryIndex = std::clamp (springIndex, 0, 5) * 7 + std::clamp (sizeIndex, 0, 6);
+    const auto& entry = bank[(size_t) entryIndex];
+    const double decay = targetValues[slotDecay];
+    const int length = std::min ((int) ((double) entry.size() * decay), (int) shapedIr.size());
+    const double curve = 5.0 - 5.0 * decay;
 
-    if (loading.shaped < loading.length)
+    if (shaping.entry != entry.data() || shaping.length != length || shaping.curve != curve)
+        shaping = { entry.data(), length, curve, 0 };
+}
+
+std::size_t ZERVBDsp::shapingWorkLeft() const
+{
+    const auto perSample = shaping.curve == 0.0 ? (std::size_t) 1 : shapingCostPerSample;
+    return (std::size_t) (shaping.length - shaping.shaped) * perSample;
+}
+
+// Decay both shortens the response and bends its envelope down early; at
+// decay 1 the entry passes untouched.
+std::size_t ZERVBDsp::shapeSome (std::size_t budget)
+{
+    if (shaping.shaped >= shaping.length)
+        return 0;
+
+    const double p = shaping.curve;
+    const auto perSample = p == 0.0 ? (std::size_t) 1 : shapingCostPerSample;
+    const int count = (int) std::min<std::size_t> ((size_t) (shaping.length - shaping.shaped),
+                                                   std::max<std::size_t> (budget / perSample, 1));
+    const int begin = shaping.shaped;
+    const int end = begin + count;
+
+    if (p == 0.0)
     {
-        const int count = (int) std::min<std::size_t> ((size_t) (loading.length - loading.shaped),
-                                                       std::max<std::size_t> (budget / shapingCostPerSample, 1));
-        const int end = loading.shaped + count;
+        std::copy (shaping.entry + begin, shaping.entry + end, shapedIr.begin() + begin);
+    }
+    else
+    {
+        const double last = (double) (shaping.length - 1);
 
-        for (int k = loading.shaped; k < end; ++k)
+        for (int k = begin; k < end; ++k)
         {
             const double u = last > 0.0 ? k / last : 0.0;
             const double w = (1.0 - u) / (1.0 + p * p * u) + u * std::pow (1.0 - u, p);
-            shapedIr[(size_t) k] = (float) (w * loading.entry[k]);
+            shapedIr[(size_t) k] = (float) (w * shaping.entry[k]);
         }
-
-        loading.shaped = end;
-        done += (size_t) count * shapingCostPerSample;
     }
+
+    shaping.shaped = end;
+    return (size_t) count * perSample;
+}
+
+std::size_t ZERVBDsp::doLoadWork (std::size_t budget)
+{
+    std::size_t done = shapeSome (budget);
 
     // A step always transforms at least one segment, so only the first
     // convolver of a call may overrun the budget, by at most that segment.
-    bool mayOverrun = true;
+    bool mayOverrun = done == 0;
 
     for (const int c : activeConvolvers)
     {
         auto& convolver = convolvers[(size_t) c];
 
-        if (loading.shaped < loading.length || ! convolver.isUpdating() || done >= budget)
+        if (shaping.shaped < shaping.length || ! convolver.isUpdating() || done >= budget)
             continue;
 
         if (! mayOverrun && budget - done < 2 * tailSize)
@@ -159,7 +187,7 @@ void ZERVBDsp::continueLoad (int numSamples, bool justStarted)
     loading.lastSliceWork = done;
     loading.workLeft -= std::min (done, loading.workLeft);
 
-    const bool finished = loading.shaped >= loading.length && ! convolvers[(size_t) activeConvolvers[0]].isUpdating()
+    const bool finished = shaping.shaped >= shaping.length && ! convolvers[(size_t) activeConvolvers[0]].isUpdating()
                        && ! convolvers[(size_t) activeConvolvers[1]].isUpdating();
 
     if (finished)
@@ -182,7 +210,7 @@ void ZERVBDsp::finishLoad()
     while (loading.active)
     {
         doLoadWork (std::numeric_limits<std::size_t>::max() / 2);
-        loading.active = loading.shaped < loading.length || convolvers[(size_t) activeConvolvers[0]].isUpdating()
+        loading.active = shaping.shaped < shaping.length || convolvers[(size_t) activeConvolvers[0]].isUpdating()
                       || convolvers[(size_t) activeConvolvers[1]].isUpdating();
     }
 
@@ -196,8 +224,18 @@ void ZERVBDsp::reloadTrigger (int numSamples)
         return;
 
     const int limit = sampleRate <= 50000.0 ? 24576 : (sampleRate <= 100000.0 ? 49152 : 98304);
+    const int blocksToWait = limit / numSamples;
 
-    if (reloadCountdown >= limit / numSamples)
+    // While the control rests, shape the response its load will need, in
+    // even shares over the wait (shapedIr is free once no load runs).
+    if (spreadLoads && ! loading.active)
+    {
+        planShaping();
+        const int callsLeft = std::max (1, blocksToWait - reloadCountdown + 1);
+        shapeSome ((shapingWorkLeft() + (size_t) callsLeft - 1) / (size_t) callsLeft);
+    }
+
+    if (reloadCountdown >= blocksToWait)
     {
         loadNow = true;
         setSpring (0.0f, paramSpring);
@@ -209,5 +247,4 @@ void ZERVBDsp::reloadTrigger (int numSamples)
         ++reloadCountdown;
     }
 }
-
 } // namespace VEN

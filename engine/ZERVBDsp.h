@@ -137,25 +137,33 @@ public:
     struct LoadInProgress
     {
         bool active = false;
-        const float* entry = nullptr;
-        int length = 0;
-        double curve = 0.0;         // the envelope's exponent p
-        int shaped = 0;             // samples of shapedIr already shaped
         int samplesUntilAudible = 0;
         std::size_t workLeft = 0;   // in work units, below
         std::size_t lastSliceWork = 0;
     };
     LoadInProgress loading;
+
+    // The shaping of the response the next (or the running) load needs. It
+    // already runs while a changed control rests before its load, so that
+    // the load itself mostly has its transforms left.
+    struct Shaping
+    {
+        const float* entry = nullptr;
+        int length = 0;
+        double curve = 0.0;         // the envelope's exponent p; 0 at decay 1
+        int shaped = 0;             // samples of shapedIr done
+    };
+    Shaping shaping;
+
+    // The unit of the load's work budget is one sample of the spectrum
+    // updates' transforms; shaping a sample costs about this many (one power
+    // function), or far less at decay 1, where it is a copy.
+    static constexpr std::size_t shapingCostPerSample = 5;
     bool spreadLoads = true;
 
     // The floating-point mode the last processed block ran in (instrumentation:
     // denormals must be flushed while processing).
     unsigned int processingFloatMode = 0;
-
-    // Shaping one sample costs about as much as this many samples of the
-    // spectrum updates' transforms (one power function against a share of
-    // an FFT); the unit of the load's work budget.
-    static constexpr std::size_t shapingCostPerSample = 4;
 
     // Does the rest of a load at once (used before a re-preparation).
     void finishLoad();
@@ -182,6 +190,9 @@ private:
     void resetRunningState();
 
     void loadSpring();
+    void planShaping();
+    std::size_t shapeSome (std::size_t budget);
+    std::size_t shapingWorkLeft() const;
     void continueLoad (int numSamples, bool justStarted);
     std::size_t doLoadWork (std::size_t budget);
     void reloadTrigger (int numSamples);

@@ -7,17 +7,24 @@
 #include "ZERVBDsp.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <time.h>
 #include <vector>
 
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
+// The calling thread's own CPU time: a block's cost without the time other
+// programs on the machine took the core away.
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
 
 struct Figures
 {
@@ -44,16 +51,21 @@ public:
     {
         const int blocks = (int) std::ceil (seconds * sampleRate / blockSize);
         double total = 0.0, worst = 0.0;
+        worstAt = -1;
 
         for (int b = 0; b < blocks; ++b)
         {
             fill();
             float* channels[2] = { left.data(), right.data() };
-            const auto start = Clock::now();
+            const double start = threadSeconds();
             dsp.processFloat (blockSize, channels, channels);
-            const double elapsed = std::chrono::duration<double> (Clock::now() - start).count();
+            const double elapsed = threadSeconds() - start;
             total += elapsed;
-            worst = std::max (worst, elapsed);
+            if (elapsed > worst)
+            {
+                worst = elapsed;
+                worstAt = b;
+            }
         }
 
         const double period = blockSize / sampleRate;
@@ -89,6 +101,9 @@ private:
     std::uniform_real_distribution<double> noise { -1.0, 1.0 };
     long position = 0;
     bool springF = true;
+
+public:
+    int worstAt = -1; // block index of the worst call of the last run
 };
 
 } // namespace
@@ -107,6 +122,8 @@ int main (int argc, char** argv)
             {
                 Bench bench (rate, block, safeguards);
                 const auto steady = bench.run (seconds);
+                if (std::getenv ("ZERVB_BENCH_VERBOSE") != nullptr)
+                    std::printf ("  worst steady block at block %d\n", bench.worstAt);
 
                 // Changes far enough apart for each load to finish ringing.
                 Figures change;
