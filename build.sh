@@ -7,16 +7,11 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${ZERVB_BUILD_DIR:-$root/build}"
 
-"$root/tools/install-deps.sh"
-
-cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+"$root/tools/configure-build.sh" "$build" \
     -DZERVB_BUILD_TESTS=OFF \
     -DZERVB_VST3_INSTALL_DIR="$HOME/.vst3" \
     -DZERVB_LV2_INSTALL_DIR="$HOME/.lv2" \
     -DCMAKE_INSTALL_PREFIX="$HOME/.local"
-cmake --build "$build" --parallel "$(nproc)"
 cmake --install "$build"
 
 # A first listen: the built-in phrase through the default program.

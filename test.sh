@@ -6,13 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${ZERVB_TEST_BUILD_DIR:-$root/build-tests}"
 
-"$root/tools/install-deps.sh"
-
-cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-    -DZERVB_BUILD_TESTS=ON
-cmake --build "$build" --parallel "$(nproc)"
+"$root/tools/configure-build.sh" "$build" -DZERVB_BUILD_TESTS=ON
 
 run=(ctest --test-dir "$build" --output-on-failure --timeout 600)
 if [ -z "${DISPLAY:-}" ]; then
