@@ -65,26 +65,12 @@ public:
         processor.prepareToPlay (rate, block);
         engine = dynamic_cast<VEN::ZERVBDsp*> (processor.getDsp());
         jassert (engine != nullptr);
-        processBlock(); // hosts run a block before a program change counts
+        runBlock(); // hosts run a block before a program change counts
     }
 
-    // One block of noise at about -16 dBFS RMS, in place, like a host.
-    void processBlock()
-    {
-        std::uniform_real_distribution<float> noise (-0.25f, 0.25f);
-
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            auto* samples = buffer.getWritePointer (ch);
-            for (int i = 0; i < blockSize; ++i)
-                samples[i] = noise (rng);
-        }
-
-        processor.processBlock (buffer, midi);
-    }
-
-    // CPU seconds of one block.
-    double timedBlock()
+    // One block of noise at about -16 dBFS RMS, in place, like a host;
+    // returns the CPU seconds processBlock took.
+    double runBlock()
     {
         std::uniform_real_distribution<float> noise (-0.25f, 0.25f);
 
@@ -106,7 +92,7 @@ public:
     {
         for (int b = 0; b < (int) (60.0 * sampleRate / blockSize); ++b)
         {
-            processBlock();
+            runBlock();
 
             if (engine->reloadCountdown == 0 && ! engine->loading.active && engine->tailsActive == 0
                 && engine->currentValues[VEN::ZERVBDsp::slotDuck] < 1e-9)
@@ -146,7 +132,7 @@ void realTimeFactor (benchmark::State& state, int program, double sampleRate, in
     for (auto _ : state)
     {
         const auto wallStart = std::chrono::steady_clock::now();
-        const double cpu = host.timedBlock();
+        const double cpu = host.runBlock();
         worstWall = std::max (worstWall, std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count());
         state.SetIterationTime (cpu);
         total += cpu;
@@ -181,18 +167,18 @@ void springChange (benchmark::State& state, double sampleRate, int blockSize, bo
         host.set ("Spring", 0.0f);
         host.settle();
         for (int b = 0; b < 200; ++b)
-            steadyWorst = std::max (steadyWorst, host.timedBlock());
+            steadyWorst = std::max (steadyWorst, host.runBlock());
 
         host.set ("Spring", 1.0f);
         const int before = host.engine->slotCounter;
         double loadBlock = 0.0;
 
         while (host.engine->slotCounter == before)
-            loadBlock = host.timedBlock();
+            loadBlock = host.runBlock();
 
         double after = 0.0;
         for (int b = 0; b < window; ++b)
-            after = std::max (after, host.timedBlock());
+            after = std::max (after, host.runBlock());
 
         state.SetIterationTime (loadBlock);
         worstLoad = std::max (worstLoad, loadBlock);

@@ -252,7 +252,7 @@ const FadeCase fadeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P (BlockSizes, Fades, ::testing::ValuesIn (fadeCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& test) { return std::string (test.param.name); });
 
 //==============================================================================
 // The response weight w(u) = (1 - u) / (1 + p^2 u) + u (1 - u)^p, u = k / (l - 1),

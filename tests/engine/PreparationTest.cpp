@@ -230,9 +230,9 @@ TEST_P (RatioTest, SineKeepsFrequencyAndAmplitude)
 }
 
 INSTANTIATE_TEST_SUITE_P (Ratios, RatioTest, ::testing::Values (Ratio { 2, 1 }, Ratio { 1, 2 }, Ratio { 2, 3 }),
-                          [] (const auto& info) {
-                              return std::to_string (info.param.interpolation) + "over"
-                                   + std::to_string (info.param.decimation);
+                          [] (const auto& test) {
+                              return std::to_string (test.param.interpolation) + "over"
+                                   + std::to_string (test.param.decimation);
                           });
 
 //==============================================================================

@@ -128,7 +128,7 @@ TEST_P (Routing, InputsReachTheirOutputsThroughTheirPaths)
 }
 
 INSTANTIATE_TEST_SUITE_P (ModesAndLayouts, Routing, ::testing::ValuesIn (routingCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& test) { return std::string (test.param.name); });
 
 TEST (PreDelay, DelaysPathZeroAndPathOneTwelveMillisecondsMore)
 {
@@ -534,6 +534,6 @@ const ChainScenario chainScenarios[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P (Scenarios, Chain, ::testing::ValuesIn (chainScenarios),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& test) { return std::string (test.param.name); });
 
 } // namespace
