@@ -1,14 +1,15 @@
 // How loud a spring's wet signal comes out of the engine's chain at default
 // settings, against the dry signal, for pink noise. The bank is calibrated on
-// this figure. The gains below restate the engine's: keep them in step.
+// this figure. The spring make-up gains are the engine's own table; the
+// other gains below restate the engine's chain: keep them in step.
 #pragma once
+
+#include "LevelLaws.h"
 
 #include <cstddef>
 
 namespace VEN::SpringGen
 {
-// Make-up gain of each spring's wet signal, dB, by springIndex.
-constexpr double GAINSPRINGDB[6] = { 14.4, 14.6, 15.6, 11.7, 12.6, 12.0 };
 constexpr float CONVOLVERSCALE = 0.014f;
 constexpr float DEFAULTBASSCUTVALUE = 0.1f;
 
