@@ -103,7 +103,7 @@ void ZERVBDsp::planShaping()
 
 std::size_t ZERVBDsp::shapingWorkLeft() const
 {
-    const auto perSample = shaping.curve == 0.0 ? (std::size_t) 1 : shapingCostPerSample;
+    const auto perSample = shaping.curve == 0.0 && spreadLoads ? (std::size_t) 1 : shapingCostPerSample;
     return (std::size_t) (shaping.length - shaping.shaped) * perSample;
 }
 
@@ -115,13 +115,15 @@ std::size_t ZERVBDsp::shapeSome (std::size_t budget)
         return 0;
 
     const double p = shaping.curve;
-    const auto perSample = p == 0.0 ? (std::size_t) 1 : shapingCostPerSample;
+    const auto perSample = p == 0.0 && spreadLoads ? (std::size_t) 1 : shapingCostPerSample;
     const int count = (int) std::min<std::size_t> ((size_t) (shaping.length - shaping.shaped),
                                                    std::max<std::size_t> (budget / perSample, 1));
     const int begin = shaping.shaped;
     const int end = begin + count;
 
-    if (p == 0.0)
+    // At decay 1 the envelope is exactly 1: a copy gives the same samples.
+    // (Without the safeguards the plain computation runs, for comparison.)
+    if (p == 0.0 && spreadLoads)
     {
         std::copy (shaping.entry + begin, shaping.entry + end, shapedIr.begin() + begin);
     }

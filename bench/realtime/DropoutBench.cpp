@@ -30,6 +30,7 @@ struct Figures
 {
     double meanLoad = 0.0;   // CPU time per audio time
     double worstBlock = 0.0; // longest call, as a fraction of the block period
+    double p999Block = 0.0;  // 99.9th percentile call: what the shared machine's noise does not reach
 };
 
 class Bench
@@ -52,6 +53,8 @@ public:
         const int blocks = (int) std::ceil (seconds * sampleRate / blockSize);
         double total = 0.0, worst = 0.0;
         worstAt = -1;
+        std::vector<double> times;
+        times.reserve ((size_t) blocks);
 
         for (int b = 0; b < blocks; ++b)
         {
@@ -61,6 +64,7 @@ public:
             dsp.processFloat (blockSize, channels, channels);
             const double elapsed = threadSeconds() - start;
             total += elapsed;
+            times.push_back (elapsed);
             if (elapsed > worst)
             {
                 worst = elapsed;
@@ -69,7 +73,9 @@ public:
         }
 
         const double period = blockSize / sampleRate;
-        return { total / (blocks * period), worst / period };
+        std::sort (times.begin(), times.end());
+        const double p999 = times[std::min (times.size() - 1, (size_t) (0.999 * (double) times.size()))];
+        return { total / (blocks * period), worst / period, p999 / period };
     }
 
     // Alternates between Spring F and Spring E, both at size "2".
@@ -112,7 +118,8 @@ int main (int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof (argv[1]) : 10.0;
 
-    std::printf ("%-8s %-6s %-7s | %-26s | %-26s\n", "rate", "block", "work", "steady: mean   worst block", "spring change: worst block");
+    std::printf ("%-8s %-6s %-7s | %-36s | %-26s\n", "rate", "block", "work", "steady: mean   worst block   p99.9",
+                 "spring change: worst block");
 
     for (const double rate : { 48000.0, 96000.0 })
     {
@@ -134,9 +141,9 @@ int main (int argc, char** argv)
                     change.worstBlock = std::max (change.worstBlock, f.worstBlock);
                 }
 
-                std::printf ("%-8.0f %-6d %-7s | %6.2f %%  %8.1f %%        | %8.1f %%\n", rate, block,
+                std::printf ("%-8.0f %-6d %-7s | %6.2f %%  %8.1f %%   %8.1f %%     | %8.1f %%\n", rate, block,
                              safeguards ? "spread" : "at once", 100.0 * steady.meanLoad, 100.0 * steady.worstBlock,
-                             100.0 * change.worstBlock);
+                             100.0 * steady.p999Block, 100.0 * change.worstBlock);
                 std::fflush (stdout);
             }
         }
