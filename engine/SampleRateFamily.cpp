@@ -18,10 +18,19 @@ namespace
         return a;
     }
 
-    void approximate (SampleRateFamily& family, double sampleRate)
+    struct Approximation
     {
-        const double ratio = sampleRate / family.baseRate;
-        double bestError = HUGE_VAL;
+        int interpolation = 1;
+        int decimation = 1;
+        double error = HUGE_VAL;
+    };
+
+    // The simplest U / D from `baseRate` within the tolerance, or failing
+    // that the closest the tables can hold.
+    Approximation approximate (int baseRate, double sampleRate)
+    {
+        const double ratio = sampleRate / baseRate;
+        Approximation best;
 
         for (int d = 1; d <= maxResamplingFactor; ++d)
         {
@@ -33,19 +42,34 @@ namespace
             const double error = std::abs ((double) u / d - ratio) / ratio;
 
             if (error <= approximateRatioTolerance)
-            {
-                family.interpolation = (int) u;
-                family.decimation = d;
-                return;
-            }
+                return { (int) u, d, error };
 
-            if (error < bestError)
-            {
-                bestError = error;
-                family.interpolation = (int) u;
-                family.decimation = d;
-            }
+            if (error < best.error)
+                best = { (int) u, d, error };
         }
+
+        return best;
+    }
+
+    // Both families are tried: the one the common factors pointed to may need
+    // a far larger ratio than the other (48001 Hz: 123 / 113 from 44100, but
+    // 1 / 1 from 48000), and the resampler's work grows with U.
+    void approximate (SampleRateFamily& family, double sampleRate)
+    {
+        const auto from44 = approximate (44100, sampleRate);
+        const auto from48 = approximate (48000, sampleRate);
+        const bool within44 = from44.error <= approximateRatioTolerance;
+        const bool within48 = from48.error <= approximateRatioTolerance;
+        bool use48 = from48.error < from44.error;
+
+        if (within44 && within48)
+            use48 = from48.interpolation < from44.interpolation
+                 || (from48.interpolation == from44.interpolation && from48.decimation < from44.decimation);
+
+        const auto& chosen = use48 ? from48 : from44;
+        family.baseRate = use48 ? 48000 : 44100;
+        family.interpolation = chosen.interpolation;
+        family.decimation = chosen.decimation;
     }
 }
 

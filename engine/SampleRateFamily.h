@@ -18,10 +18,10 @@ struct SampleRateFamily
 constexpr int maxResamplingFactor = 640;
 
 // Rates whose exact ratio needs U or D above maxResamplingFactor (rates that
-// share only a small factor with both 44100 and 48000) are played with the
-// simplest ratio within this relative error of the exact one (0.17 cent of
-// pitch, far below what anyone hears in a reverb), or failing that the
-// closest ratio the tables can hold.
+// share only a small factor with both 44100 and 48000) are played from
+// whichever family gives the simplest ratio (smallest U) within this relative
+// error of the exact one (0.17 cent of pitch, far below what anyone hears in
+// a reverb), or failing that the closest ratio the tables can hold.
 constexpr double approximateRatioTolerance = 1.0e-4;
 
 SampleRateFamily chooseSampleRateFamily (double sampleRate);

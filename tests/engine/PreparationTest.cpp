@@ -77,6 +77,28 @@ TEST (Family, RatesBeyondTheTablesAreApproximatedWithinTolerance)
     }
 }
 
+TEST (Family, RatesNextToACommonOneKeepItsSimpleRatio)
+{
+    // A rate a hair off 48000 (48001, or a measured 47999.9) shares no factor
+    // with either family. Approximated from 44100 it needs 123/113: the
+    // resampler then builds 123 times every response and preparing takes a
+    // minute. From 48000 the plain 1/1 is within the tolerance.
+    const FamilyCase cases[] = {
+        { 48001.0, 48000, true, 1, 1 },   { 47999.9, 48000, true, 1, 1 },  { 44099.0, 44100, true, 1, 1 },
+        { 96001.0, 48000, true, 2, 1 },   { 88201.0, 44100, true, 2, 1 },  { 191999.0, 48000, true, 4, 1 },
+        { 176399.0, 44100, true, 4, 1 },  { 32001.0, 48000, true, 2, 3 },  { 22049.0, 44100, true, 1, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sampleRate);
+        const auto family = VEN::chooseSampleRateFamily (c.sampleRate);
+        EXPECT_EQ (family.baseRate, c.baseRate);
+        EXPECT_EQ (family.interpolation, c.interpolation);
+        EXPECT_EQ (family.decimation, c.decimation);
+    }
+}
+
 TEST (Resampler, TapTablesHoldTheLargestFactors)
 {
     // The tables are fixed arrays: designing for 640 must stay inside them.
@@ -315,6 +337,8 @@ TEST (Bank, ResampledRatesOnOneEngine)
         { 96000.0, 24000, 2, 1, 0.436515832240166, 96 },
         { 32000.0, 24000, 2, 3, 1.0, 48 },
         { 22050.0, 22050, 1, 2, 1.0, 48 },
+        // Next to 48 kHz: the 48 kHz family, kept as it is.
+        { 48001.0, 24000, 1, 1, 0.8413951416451951, 48 },
     };
 
     auto dsp = std::make_unique<ZERVBDsp> (nullptr);
