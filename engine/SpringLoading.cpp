@@ -76,6 +76,18 @@ void ZERVBDsp::loadSpring()
     first.beginUpdate (shapedIr.data(), silentIr.data(), (size_t) length);
     second.beginUpdate (shapedIr.data(), silentIr.data(), (size_t) length);
 
+    // The first tail stage computes its output a whole tail block ahead, so
+    // what it computes during the silent window is heard after it: it, and
+    // the head stage before it, take the new response at once. That is a
+    // fixed 4T transform samples per convolver (the start of the response
+    // only), however long the response is.
+    const std::size_t headAndFirstTail = 4 * tailSize;
+    const int startLength = std::min (length, (int) (2 * tailSize));
+    while (shaping.shaped < startLength)
+        shapeSome ((size_t) (startLength - shaping.shaped) * shapingCostPerSample);
+    first.updateStep (headAndFirstTail);
+    second.updateStep (headAndFirstTail);
+
     loading.active = true;
     loading.samplesUntilAudible = h;
     loading.workLeft = shapingWorkLeft() + first.pendingUpdateCost() + second.pendingUpdateCost();

@@ -139,12 +139,9 @@ TEST (Slots, TenLoadsUseSlotsZeroToNineAndTheEleventhReusesZero)
 // path 1 repeats path 0 12 ms later. The load's work is spread over the
 // blocks after it, which may come in any size.
 //
-// One seam is allowed: the convolver's first tail stage (delays T to 2T)
-// computes its output T samples ahead, so while the spread load is still
-// replacing its spectra, input of the first h samples meets the slot's
-// previous response there, and is heard from T to T + h after the load. A
-// load done at once has no such seam. There the output may lack at most the
-// new response's taps between T and 2T.
+// No seam is allowed: the convolver's first tail stage (delays T to 2T)
+// computes its output T samples ahead, so the load gives it (and the head
+// stage) the new response at once; only the rest is spread.
 struct FadeCase
 {
     const char* name;
@@ -220,11 +217,7 @@ TEST_P (Fades, AfterALoad)
         start += n;
     }
 
-    const auto t = dsp->tailSize;
-    auto tolerance = [&] (std::size_t i) {
-        const bool seam = i >= t && i < t + (std::size_t) (h + block);
-        return 1e-7 + (seam ? 0.5 * 0.014 * fadeIn ((double) i) : 0.0);
-    };
+    auto tolerance = [] (std::size_t) { return 1e-7; };
 
     for (std::size_t i = 0; i < length; ++i)
     {

@@ -181,13 +181,9 @@ INSTANTIATE_TEST_SUITE_P (BlockSizes, SpreadLoad, testing::Values (
     LoadCase { 64, 64 }, LoadCase { 512, 512 }, LoadCase { 512, 64 }, LoadCase { 512, 0 }, LoadCase { 4096, 4096 }));
 
 // Spreading changes when the work is done, not what is heard: the slot
-// bookkeeping and the fades start at the load as before. The one difference
-// is the far tail during the first moments of the fade-in: the long tail
-// stage computes each of its blocks over the whole block before it is
-// heard, so the blocks begun while the spectra were being replaced mix the
-// slot's previous and new response (a load done at once has the same kind of
-// seam, only at another place). Three tail blocks after the load both are
-// identical.
+// bookkeeping and the fades start at the load as before, and the stages whose
+// output computed during the silent window is heard after it take the new
+// response at the load itself.
 TEST (Realtime, SpreadLoadSoundsLikeALoadDoneAtOnce)
 {
     constexpr int block = 128;
@@ -202,9 +198,8 @@ TEST (Realtime, SpreadLoadSoundsLikeALoadDoneAtOnce)
         dsp->parameterChanged (VEN::paramMix, 1.0f);
     }
 
-    double largest = 0.0, duringFadeIn = 0.0, afterwards = 0.0;
+    double largest = 0.0, difference = 0.0;
     long loadAt = -1, position = 0;
-    const long settled = 3 * (long) spread.tailSize;
 
     for (int b = 0; b < (int) (4.0 * rate) / block; ++b)
     {
@@ -220,17 +215,14 @@ TEST (Realtime, SpreadLoadSoundsLikeALoadDoneAtOnce)
 
         for (int i = 0; i < block; ++i)
         {
-            const double d = std::abs (signalA.left[(size_t) i] - signalB.left[(size_t) i]);
             largest = std::max (largest, (double) std::abs (signalB.left[(size_t) i]));
-            const long sinceLoad = position - block + i - loadAt;
-            (loadAt >= 0 && sinceLoad < settled ? duringFadeIn : afterwards) = std::max (loadAt >= 0 && sinceLoad < settled ? duringFadeIn : afterwards, d);
+            difference = std::max (difference, (double) std::abs (signalA.left[(size_t) i] - signalB.left[(size_t) i]));
         }
     }
 
     ASSERT_GE (loadAt, 0);
     EXPECT_GT (largest, 0.01);
-    EXPECT_LE (afterwards, 1.0e-6);
-    EXPECT_LE (duringFadeIn, 0.1 * largest);
+    EXPECT_LE (difference, 1.0e-7);
 }
 
 } // namespace
