@@ -28,18 +28,14 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <time.h>
 #include <vector>
+
+#include "ThreadClock.h"
 
 namespace
 {
 
-double threadSeconds()
-{
-    timespec ts {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-    return (double) ts.tv_sec + 1e-9 * (double) ts.tv_nsec;
-}
+using zervb::bench::threadSeconds;
 
 // One prepared plug-in at a time: preparing at 96 kHz takes a few hundred MB
 // and seconds, so consecutive benchmarks of one rate and block size share it.

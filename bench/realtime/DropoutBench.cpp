@@ -11,20 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
-#include <time.h>
 #include <vector>
+
+#include "ThreadClock.h"
 
 namespace
 {
 
-// The calling thread's own CPU time: a block's cost without the time other
-// programs on the machine took the core away.
-double threadSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-}
+using zervb::bench::threadSeconds;
 
 struct Figures
 {
