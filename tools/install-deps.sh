@@ -12,6 +12,12 @@ for package in "${wanted[@]}"; do
     fi
 done
 
+# The editor's fonts come from the npm registry at configure time; any npm
+# will do (machines often carry their own Node.js outside Debian's packages).
+if ! command -v npm > /dev/null; then
+    missing+=(npm)
+fi
+
 if [ "${#missing[@]}" -eq 0 ]; then
     exit 0
 fi
