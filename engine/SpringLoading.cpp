@@ -69,8 +69,8 @@ void ZERVBDsp::loadSpring()
     activeConvolvers[0] = 2 * nextSlot;
     activeConvolvers[1] = 2 * nextSlot + 1;
 
-    // Both convolvers take the response from shapedIr; their updates only
-    // start once it is completely shaped.
+    // Both convolvers take the response from shapedIr; beyond the start done
+    // below, their updates wait until it is completely shaped.
     auto& first = convolvers[(size_t) activeConvolvers[0]];
     auto& second = convolvers[(size_t) activeConvolvers[1]];
     first.beginUpdate (shapedIr.data(), silentIr.data(), (size_t) length);
@@ -113,9 +113,16 @@ void ZERVBDsp::planShaping()
         shaping = { entry.data(), length, curve, 0 };
 }
 
+// At decay 1 the envelope is exactly 1, so with the safeguards on shaping is
+// a copy (without them the plain computation runs, for comparison).
+bool ZERVBDsp::shapingIsCopy() const
+{
+    return shaping.curve == 0.0 && spreadLoads;
+}
+
 std::size_t ZERVBDsp::shapingWorkLeft() const
 {
-    const auto perSample = shaping.curve == 0.0 && spreadLoads ? (std::size_t) 1 : shapingCostPerSample;
+    const auto perSample = shapingIsCopy() ? (std::size_t) 1 : shapingCostPerSample;
     return (std::size_t) (shaping.length - shaping.shaped) * perSample;
 }
 
@@ -127,15 +134,14 @@ std::size_t ZERVBDsp::shapeSome (std::size_t budget)
         return 0;
 
     const double p = shaping.curve;
-    const auto perSample = p == 0.0 && spreadLoads ? (std::size_t) 1 : shapingCostPerSample;
+    const bool copy = shapingIsCopy();
+    const auto perSample = copy ? (std::size_t) 1 : shapingCostPerSample;
     const int count = (int) std::min<std::size_t> ((size_t) (shaping.length - shaping.shaped),
                                                    std::max<std::size_t> (budget / perSample, 1));
     const int begin = shaping.shaped;
     const int end = begin + count;
 
-    // At decay 1 the envelope is exactly 1: a copy gives the same samples.
-    // (Without the safeguards the plain computation runs, for comparison.)
-    if (p == 0.0 && spreadLoads)
+    if (copy)
     {
         std::copy (shaping.entry + begin, shaping.entry + end, shapedIr.begin() + begin);
     }

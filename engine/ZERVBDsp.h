@@ -192,6 +192,7 @@ private:
     void loadSpring();
     void planShaping();
     std::size_t shapeSome (std::size_t budget);
+    bool shapingIsCopy() const;
     std::size_t shapingWorkLeft() const;
     void continueLoad (int numSamples, bool justStarted);
     std::size_t doLoadWork (std::size_t budget);
