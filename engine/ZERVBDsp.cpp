@@ -1,5 +1,6 @@
 #include "ZERVBDsp.h"
 
+#include "ControlLaws.h"
 #include "LevelLaws.h"
 
 #include "ven_dsp/FilterDesign.h"
@@ -155,7 +156,7 @@ void ZERVBDsp::setLevels (float value, ZERVBParameterId id)
 // it acts at once, it is not smoothed.
 void ZERVBDsp::setBassCut (float value)
 {
-    const float hertz = value * 990.0f + 10.0f;
+    const float hertz = value * ControlLaw::bassCutSpanHz + ControlLaw::bassCutLowestHz;
     const double f = std::min ((double) hertz, 0.995 * sampleRate / 2.0);
     constexpr double q = 0.7071067811865475;
     const double w = 2.0 * pi * f / sampleRate;
@@ -174,7 +175,7 @@ void ZERVBDsp::setBassCut (float value)
 // boost, so a band at 0 undoes the same band at 1.
 void ZERVBDsp::setTone (int firstSlot, float value)
 {
-    const double decibels = 30.0 * value - 15.0;
+    const double decibels = 2.0 * ControlLaw::toneRangeDb * value - ControlLaw::toneRangeDb;
     const double gain = std::pow (10.0, decibels / 20.0);
     const double boost = gain > 1.0 ? gain : 1.0 / gain;
     double* c = targetValues.data() + firstSlot;
@@ -194,9 +195,10 @@ void ZERVBDsp::setTone (int firstSlot, float value)
 double ZERVBDsp::preDelaySamples (float value) const
 {
     const double v = value;
-    double ms = v <= 0.5 ? 40.0 * v : 0.8 * std::exp (6.4378 * v);
-    if (ms > 499.0)
-        ms = 500.0;
+    using namespace ControlLaw;
+    double ms = v <= 0.5 ? preDelayLinearMs * v : preDelayCurveMs * std::exp (preDelayCurveRate * v);
+    if (ms > preDelayShownAsMaximumMs)
+        ms = preDelayMaximumMs;
     return ms * sampleRate / 1000.0;
 }
 

@@ -1,5 +1,7 @@
 #include "ParameterText.h"
 
+#include "ControlLaws.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -9,19 +11,9 @@ namespace VEN::ParameterText
 
 namespace
 {
-    // 10 Hz at 0, 100 Hz at 0.5, 1000 Hz at 1: f = e^(v * span + base).
-    constexpr double frequencySpan = 4.605170249938965;
-    constexpr double frequencyBase = 2.3025851249694824;
-
-    // Linear up to 20 ms at the middle of the knob, exponential to 500 ms.
-    constexpr double timeLinearScale = 40.0;
-    constexpr double timeCurveScale = 0.8;
-    constexpr double timeCurveRate = 6.4378;
-    constexpr double timeKnee = 20.0;
-    constexpr double timeMaximum = 500.0;
-    constexpr double timeShownAsMaximum = 499.0;
-
-    constexpr double gainRange = 16.0;
+    using namespace ControlLaw;
+    constexpr double frequencyLowest = bassCutLowestHz;
+    constexpr double frequencyHighest = (double) bassCutLowestHz + (double) bassCutSpanHz;
 
     // Halves go away from zero.
     long long nearest (double x) { return std::llround (x); }
@@ -53,21 +45,21 @@ juce::String percentText (float value, const juce::String& unit)
 
 juce::String frequencyText (float value)
 {
-    const double hertz = std::exp ((double) value * frequencySpan + frequencyBase);
+    const double hertz = frequencyLowest + (double) bassCutSpanHz * (double) value;
     return formatFixed (nearest (hertz * 10.0), 2, 1, " Hz");
 }
 
 juce::String timeText (float value)
 {
     const double v = value;
-    const double ms = v <= 0.5 ? timeLinearScale * v : timeCurveScale * std::exp (timeCurveRate * v);
-    const long long n = ms > timeShownAsMaximum ? 500000 : nearest (ms * 1000.0);
+    const double ms = v <= 0.5 ? preDelayLinearMs * v : preDelayCurveMs * std::exp (preDelayCurveRate * v);
+    const long long n = ms > preDelayShownAsMaximumMs ? nearest (preDelayMaximumMs * 1000.0) : nearest (ms * 1000.0);
     return formatFixed (n, 4, 3, " ms");
 }
 
 juce::String gainText (float value)
 {
-    const double decibels = 2.0 * gainRange * (double) value - gainRange;
+    const double decibels = 2.0 * toneRangeDb * (double) value - toneRangeDb;
     return formatFixed (nearest (decibels * 1000.0), 4, 3, " dB");
 }
 
@@ -78,24 +70,24 @@ float percentValue (const juce::String& text)
 
 float frequencyValue (const juce::String& text)
 {
-    const double hertz = juce::jlimit (10.0f, 1000.0f, leadingNumber (text));
-    return (float) ((std::log (hertz) - frequencyBase) / frequencySpan);
+    const double hertz = juce::jlimit (frequencyLowest, frequencyHighest, (double) leadingNumber (text));
+    return (float) ((hertz - frequencyLowest) / (double) bassCutSpanHz);
 }
 
 float timeValue (const juce::String& text)
 {
-    const double ms = juce::jlimit (0.0f, (float) timeMaximum, leadingNumber (text));
+    const double ms = juce::jlimit (0.0f, (float) preDelayMaximumMs, leadingNumber (text));
 
-    if (ms <= timeKnee)
-        return (float) (ms / timeLinearScale);
+    if (ms <= preDelayKneeMs)
+        return (float) (ms / preDelayLinearMs);
 
-    return (float) (std::log (ms / timeCurveScale) / timeCurveRate);
+    return (float) (std::log (ms / preDelayCurveMs) / preDelayCurveRate);
 }
 
 float gainValue (const juce::String& text)
 {
-    const float decibels = juce::jlimit ((float) -gainRange, (float) gainRange, leadingNumber (text));
-    return (decibels + (float) gainRange) * 0.03125f;
+    const float decibels = juce::jlimit ((float) -toneRangeDb, (float) toneRangeDb, leadingNumber (text));
+    return (float) (((double) decibels + toneRangeDb) / (2.0 * toneRangeDb));
 }
 
 } // namespace VEN::ParameterText

@@ -20,6 +20,7 @@ ZERVBProcessor::ZERVBProcessor() : BaseProcessor ("ZE-RVB")
 
 ZERVBProcessor::~ZERVBProcessor()
 {
+    linkSwitch.reset();
     delete inputLink;
     inputLink = nullptr;
     delete outputLink;
@@ -58,6 +59,8 @@ void ZERVBProcessor::createParameters()
     inputLink->enabled = true;
     outputLink = createParameterLink (paramOutputA, paramOutputB);
     outputLink->enabled = true;
+    linkSwitch = std::make_unique<ParameterLinkSwitch> (parameters, parameterIds[paramLink],
+                                                        std::initializer_list<ParameterLink*> { inputLink, outputLink });
 }
 
 void ZERVBProcessor::createPresets()

@@ -4,6 +4,7 @@
 #include "ZERVBParameterId.h"
 
 class ParameterLink;
+class ParameterLinkSwitch;
 
 namespace VEN
 {
@@ -21,9 +22,14 @@ public:
     void createParameters() override;
     void createPresets() override;
 
-    // Switched together by the editor's Link control.
+    // Switched together by the "Link" parameter.
     ParameterLink* inputLink = nullptr;
     ParameterLink* outputLink = nullptr;
+
+private:
+    std::unique_ptr<ParameterLinkSwitch> linkSwitch;
+
+public:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZERVBProcessor)
 };

@@ -3,7 +3,9 @@
 #include "ParameterLink.h"
 #include "ParameterText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace VEN
 {
@@ -249,6 +251,53 @@ void BaseProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
+namespace
+{
+    // A session's "value" as a number, or nothing when it is not a plain
+    // finite decimal ("nan", "inf", "1e309", "", "abc", "0.5x"): such a value
+    // is treated as absent, since any guess would change the user's sound.
+    std::optional<float> readStoredValue (const juce::String& text)
+    {
+        const auto t = text.trim();
+        const auto* p = t.toRawUTF8();
+        const auto digitsFrom = [] (const char*& q) {
+            const char* start = q;
+            while (*q >= '0' && *q <= '9')
+                ++q;
+            return q != start;
+        };
+
+        if (*p == '+' || *p == '-')
+            ++p;
+
+        bool hasDigits = digitsFrom (p);
+
+        if (*p == '.')
+        {
+            ++p;
+            hasDigits = digitsFrom (p) || hasDigits;
+        }
+
+        if (! hasDigits)
+            return {};
+
+        if (*p == 'e' || *p == 'E')
+        {
+            ++p;
+            if (*p == '+' || *p == '-')
+                ++p;
+            if (! digitsFrom (p))
+                return {};
+        }
+
+        if (*p != 0)
+            return {};
+
+        const auto value = (float) t.getDoubleValue();
+        return std::isfinite (value) ? std::optional<float> (value) : std::nullopt;
+    }
+}
+
 void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // getXmlFromBinary ignores short blobs, a wrong magic, a non-positive
@@ -258,7 +307,68 @@ void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
 
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    auto restored = juce::ValueTree::fromXml (*xml);
+
+    if (! restored.isValid())
+        return;
+
+    applyStoredValues (restored);
+    parameters.replaceState (restored);
+}
+
+// The values go through the parameters in document order, with host and
+// listener notification (so the links act), before the tree is swapped in:
+// JUCE's own swap would set every parameter the document does not name to its
+// default and would pass any text through as a number. Afterwards every
+// PARAM element of a known parameter, and one appended for each parameter the
+// document lacks, holds the live value, so the swap itself changes nothing.
+void BaseProcessor::applyStoredValues (juce::ValueTree& restored)
+{
+    static const juce::Identifier paramType ("PARAM"), idKey ("id"), valueKey ("value");
+
+    for (const auto& child : restored)
+    {
+        if (! child.hasType (paramType))
+            continue;
+
+        auto* parameter = parameters.getParameter (child.getProperty (idKey).toString());
+
+        if (parameter == nullptr)
+            continue;
+
+        const auto stored = child.hasProperty (valueKey)
+                                ? readStoredValue (child.getProperty (valueKey).toString())
+                                : std::optional<float> (parameter->convertFrom0to1 (parameter->getDefaultValue()));
+
+        if (stored.has_value() && *stored != parameter->convertFrom0to1 (parameter->getValue()))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (*stored));
+    }
+
+    // Appended elements come in code-point order of their IDs, as JUCE's own
+    // swap appends them.
+    juce::StringArray ids;
+    for (int i = 0; i < numParameters; ++i)
+        ids.add (parameterIds[(size_t) i]);
+    std::sort (ids.begin(), ids.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+
+    for (const auto& id : ids)
+    {
+        auto* parameter = parameters.getParameter (id);
+        const juce::var live (parameter->convertFrom0to1 (parameter->getValue()));
+        bool named = false;
+
+        for (auto child : restored)
+        {
+            if (child.hasType (paramType) && child.getProperty (idKey).toString() == id)
+            {
+                child.setProperty (valueKey, live, nullptr);
+                named = true;
+            }
+        }
+
+        if (! named)
+            restored.appendChild (juce::ValueTree (paramType, { { idKey, id }, { valueKey, live } }), nullptr);
+    }
 }
 
 //==============================================================================

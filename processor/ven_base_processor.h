@@ -107,6 +107,7 @@ protected:
 
 private:
     void registerParameter (int index, const juce::String& id, float defaultValue);
+    void applyStoredValues (juce::ValueTree& restored);
     juce::RangedAudioParameter* parameterAt (int index) const;
 
     template <typename Sample>

@@ -10,6 +10,11 @@
 namespace fftconvolver
 {
 
+namespace
+{
+constexpr uint64_t neverWritten = ~uint64_t{0};
+}
+
 FFTConvolver::FFTConvolver() = default;
 
 FFTConvolver::~FFTConvolver() { reset(); }
@@ -23,6 +28,8 @@ void FFTConvolver::reset()
     segmentCount = 0;
     spectrumSize = 0;
     currentSlot = 0;
+    slotBlocks.clear();
+    blockNumber = 0;
     inputFill = 0;
     blockSegments = 0;
     blockSlot = 0;
@@ -75,6 +82,7 @@ bool FFTConvolver::init(size_t newBlockSize, const float* ir, size_t irLen)
 
     for (size_t i = 0; i < segmentCount; ++i)
         inputSpectra.push_back(std::make_unique<SplitComplex>(spectrumSize));
+    slotBlocks.assign(segmentCount, neverWritten);
     for (size_t i = 0; i < segmentCount; ++i)
     {
         irSpectra.push_back(std::make_unique<SplitComplex>(spectrumSize));
@@ -116,8 +124,22 @@ void FFTConvolver::forwardCurrentBlock()
     std::memset(workBuffer.get() + blockSize, 0, blockSize * sizeof(float));
     SplitComplex& current = *inputSpectra[currentSlot];
     realFft.fft(workBuffer.get(), current.re.get(), current.im.get());
+    slotBlocks[currentSlot] = blockNumber;
     ++work.transforms;
     work.transformSteps += realFft.stepCount();
+}
+
+// Lag 0 is the block being computed; a stepped block moves blockNumber on
+// only when it completes.
+bool FFTConvolver::holdsBlockOfLag(size_t slot, size_t lag) const
+{
+    return lag <= blockNumber && slotBlocks[slot] == blockNumber - lag;
+}
+
+void FFTConvolver::nextBlock()
+{
+    currentSlot = (currentSlot > 0 ? currentSlot : segmentCount) - 1;
+    ++blockNumber;
 }
 
 // Segment 0 completes a bin: blockSpectrum = tailSum + current input times
@@ -139,8 +161,11 @@ void FFTConvolver::accumulateSegmentBins(size_t segment, size_t firstBin, size_t
     }
     else
     {
+        const size_t pastSlot = (slot + segment) % count;
+        if (!holdsBlockOfLag(pastSlot, segment))
+            return;
         const SplitComplex& ir = *irSpectra[segment];
-        const SplitComplex& past = *inputSpectra[(slot + segment) % count];
+        const SplitComplex& past = *inputSpectra[pastSlot];
         ComplexMultiplyAccumulate(tailSum.re.get() + firstBin, tailSum.im.get() + firstBin, ir.re.get() + firstBin,
                                   ir.im.get() + firstBin, past.re.get() + firstBin, past.im.get() + firstBin, n);
     }
@@ -159,6 +184,15 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
 {
     if (segmentCount == 0)
     {
+        // Updated to an empty response: the input passing now is not kept,
+        // so nothing taken before it may count as recent once a response
+        // is loaded again.
+        if (len > 0 && !slotBlocks.empty())
+        {
+            blockNumber += slotBlocks.size() + 1;
+            inputBlock.setZero();
+            overlap.setZero();
+        }
         std::fill(output, output + len, 0.0f);
         return;
     }
@@ -188,7 +222,7 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
             inputBlock.setZero();
             inputFill = 0;
             std::memcpy(overlap.get(), workBuffer.get() + blockSize, blockSize * sizeof(float));
-            currentSlot = (currentSlot > 0 ? currentSlot : segmentCount) - 1;
+            nextBlock();
         }
         processed += n;
     }
@@ -250,6 +284,7 @@ void FFTConvolver::advanceBlock(size_t target)
             }
             SplitComplex& current = *inputSpectra[blockSlot];
             realFft.fftStep(step, workBuffer.get(), current.re.get(), current.im.get());
+            slotBlocks[blockSlot] = blockNumber;
             ++work.transformSteps;
             if (step + 1 == steps)
                 ++work.transforms;
@@ -294,7 +329,7 @@ void FFTConvolver::completeBlock()
 {
     Sum(blockOutput, workBuffer.get(), overlap.get(), blockSize);
     std::memcpy(overlap.get(), workBuffer.get() + blockSize, blockSize * sizeof(float));
-    currentSlot = (currentSlot > 0 ? currentSlot : segmentCount) - 1;
+    nextBlock();
     blockInput = nullptr;
     blockOutput = nullptr;
 }

@@ -83,6 +83,8 @@ private:
     void transformSegment(const float* ir, size_t irLen, size_t segment, SplitComplex& spectrum);
     void forwardCurrentBlock();
     void accumulateSegmentBins(size_t segment, size_t firstBin, size_t endBin, size_t slot, size_t count);
+    bool holdsBlockOfLag(size_t slot, size_t lag) const;
+    void nextBlock();
     void accumulateUnits(size_t begin, size_t end);
     void finishCurrentBlock(float* output, size_t pos, size_t n);
     void completeBlock();
@@ -100,6 +102,14 @@ private:
     SplitComplex blockSpectrum;
     Buffer<float> overlap;
     size_t currentSlot = 0;
+    // The number of the block each input spectrum holds, and of the current
+    // block. A past spectrum is used only when it holds exactly the block of
+    // its lag: after an update changes the segment count, slots that the
+    // ring did not pass through since (or passes in another order) hold
+    // input from long ago, which must count as silence rather than be heard
+    // again with the new response.
+    std::vector<uint64_t> slotBlocks;
+    uint64_t blockNumber = 0;
     Buffer<float> inputBlock;
     size_t inputFill = 0;
     size_t blockSegments = 0; // segment count and ring slot of the block begun

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -243,6 +245,36 @@ TEST(FFTConvolver, UpdateRejectsWhatDoesNotFit)
     conv.init(64, h.data(), 128);
     EXPECT_FALSE(conv.update(h.data(), h.size())); // needs 4 segments, has 2
     EXPECT_EQ(conv.getSegmentCount(), 2u);
+}
+
+// Input taken while a longer response was loaded stays in ring slots that a
+// shorter response does not reach; once the input has been silent for longer
+// than any response, an update back to the longer one must give silence, not
+// convolve that old input again.
+TEST(FFTConvolver, LongerUpdateDoesNotHearInputFromBeforeAShorterOne)
+{
+    const size_t b = 64;
+    const auto longIr = randomResponse(20 * b, 30);
+    const auto shortIr = randomResponse(3 * b, 31);
+    const auto x = randomSignal(30 * b, 32);
+    const std::vector<float> zeros(40 * b, 0.0f);
+
+    for (size_t call : {b, size_t{7}})
+    {
+        FFTConvolver conv;
+        conv.init(b, longIr.data(), longIr.size());
+        std::vector<float> y(zeros.size());
+        processInChunks(conv, x, {call});
+        conv.update(shortIr.data(), shortIr.size());
+        // Longer than the long response: input older than this is silence.
+        processInChunks(conv, std::vector<float>(25 * b, 0.0f), {call});
+        conv.update(longIr.data(), longIr.size());
+        const auto out = processInChunks(conv, zeros, {call});
+        double peak = 0.0;
+        for (float v : out)
+            peak = std::max(peak, (double)std::abs(v));
+        EXPECT_EQ(peak, 0.0) << "calls of " << call;
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,33 @@ TEST(TwoStageFFTConvolver, UpdateRefillsUnreachedStagesFromFallback)
         // Two tail blocks of delay plus a full ring of the longest stage.
         const size_t settled = 1600 + (2 + 5 + 2) * T;
         EXPECT_LT(relativeError(y, directConvolution(x, effective), settled), TOLERANCE);
+    }
+}
+
+// The two-stage form, both with the tail stage spread over calls and in one
+// call: after the input has been silent for longer than the long response,
+// loading it again gives silence.
+TEST(TwoStageFFTConvolver, LongerUpdateDoesNotHearInputFromBeforeAShorterOne)
+{
+    const auto longIr = randomResponse(40 * T + 17, 40);
+    const auto shortIr = randomResponse(T / 2, 41);
+    const std::vector<float> fallback(longIr.size(), 0.0f);
+    const auto x = randomSignal(50 * T, 42);
+
+    for (auto scheduling : {TwoStageFFTConvolver::TailScheduling::Spread, TwoStageFFTConvolver::TailScheduling::Hooks})
+    {
+        TwoStageFFTConvolver conv;
+        conv.setTailScheduling(scheduling);
+        conv.init(H, T, longIr.data(), longIr.size());
+        processInChunks(conv, x, {H});
+        conv.update(shortIr.data(), fallback.data(), shortIr.size());
+        processInChunks(conv, std::vector<float>(45 * T, 0.0f), {H}); // longer than the long response
+        conv.update(longIr.data(), fallback.data(), longIr.size());
+        const auto out = processInChunks(conv, std::vector<float>(60 * T, 0.0f), {H});
+        double peak = 0.0;
+        for (float v : out)
+            peak = std::max(peak, (double)std::abs(v));
+        EXPECT_EQ(peak, 0.0) << (scheduling == TwoStageFFTConvolver::TailScheduling::Spread ? "spread" : "hooks");
     }
 }
 

@@ -333,3 +333,71 @@ TEST (Decay, ShortResponseSilencesTheRestOfTheSlot)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace zervb::enginetest;
+
+double rmsDbfs (const Channels& channels, std::size_t from)
+{
+    double sum = 0.0;
+    std::size_t n = 0;
+    for (const auto& channel : channels)
+        for (std::size_t i = from; i < channel.size(); ++i, ++n)
+            sum += (double) channel[i] * channel[i];
+    return n == 0 || sum == 0.0 ? -400.0 : 10.0 * std::log10 (sum / (double) n);
+}
+
+// A slot that is loaded again with a longer response than it held last must
+// not convolve input it took long ago: once the input has been silent for
+// longer than any response, the output is silent after any sequence of loads.
+TEST (SlotReuse, SilenceInGivesSilenceOutAfterAnySequenceOfLoads)
+{
+    struct Step
+    {
+        double seconds;
+        bool noise;
+        std::function<void (Engine&)> change;
+    };
+
+    const auto set = [] (VEN::ZERVBParameterId id, float value) {
+        return [id, value] (Engine& dsp) { dsp.parameterChanged (id, value); };
+    };
+
+    std::vector<Step> steps {
+        { 3.0, true, nullptr },
+        { 1.5, true, set (VEN::paramDecay, 0.0f) },
+        { 15.0, false, nullptr },
+    };
+    for (int k = 0; k < 9; ++k)
+        steps.push_back ({ 1.0, false, set (VEN::paramSpring, k % 2 == 0 ? 1.0f : 2.0f) });
+    steps.push_back ({ 0.0, false, set (VEN::paramSpring, 0.0f) });
+    steps.push_back ({ 6.0, false, set (VEN::paramDecay, 1.0f) });
+
+    for (const double rate : { 48000.0, 44100.0 })
+    {
+        auto dsp = makeEngine (rate, 512);
+        dsp->parameterChanged (VEN::paramDryMute, 1.0f);
+        dsp->parameterChanged (VEN::paramMix, 1.0f);
+
+        Channels last;
+        unsigned seed = 1;
+        for (const auto& step : steps)
+        {
+            if (step.change)
+                step.change (*dsp);
+            const auto n = (std::size_t) (step.seconds * rate);
+            Channels input = silence (2, n);
+            if (step.noise)
+                input = { noise (n, seed++), noise (n, seed++) };
+            last = run (*dsp, input, 512);
+        }
+
+        // The last 6 s follow 24.5 s of silence: more than the longest
+        // response plus the pre-delay.
+        EXPECT_LT (rmsDbfs (last, 0), -140.0) << rate << " Hz";
+    }
+}
+
+} // namespace

@@ -76,8 +76,8 @@ TEST_P (Hosted, ShowsItsNameAndTheSeventeenParametersWithTheirTexts)
 
     struct Text { const char* name; float value; const char* text; };
     const Text texts[] = {
-        { "Bass Cut", 1.0f, "1000. Hz" }, { "Bass Cut", 0.1f, "15.8 Hz" }, { "Pre Delay", 0.9f, "262.6 ms" },
-        { "Low", 0.0f, "-16.0 dB" },      { "Low", 1.0f, "16.00 dB" },      { "Mix", 1.0f, "100.0 %" },
+        { "Bass Cut", 1.0f, "1000. Hz" }, { "Bass Cut", 0.1f, "109.0 Hz" }, { "Pre Delay", 0.9f, "262.6 ms" },
+        { "Low", 0.0f, "-15.0 dB" },      { "Low", 1.0f, "15.00 dB" },      { "Mix", 1.0f, "100.0 %" },
         { "Decay", 1.0f, "100.0" },       { "Input A", 0.5f, "50.00" },
     };
 

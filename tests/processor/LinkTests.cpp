@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace zervb::test;
 
 namespace
@@ -96,6 +99,60 @@ TEST (ParameterLinks, HostHearsOnlyNormalisedValues)
     EXPECT_FLOAT_EQ (valueOf (p, "Input B"), 1.0f);
     EXPECT_LE (spy.highest, 1.0f);
     EXPECT_GE (spy.lowest, 0.0f);
+}
+
+// Without an editor (renderer, closed window, automation) the "Link"
+// parameter alone decides whether the pairs move together.
+TEST (ParameterLinks, FollowTheLinkParameterWithoutAnEditor)
+{
+    RecordingProcessor p;
+    move (p, "Link", 0.0f);
+    EXPECT_FALSE (p.inputLink->enabled);
+    EXPECT_FALSE (p.outputLink->enabled);
+    move (p, "Input A", 0.8f);
+    move (p, "Output B", 0.2f);
+    EXPECT_FLOAT_EQ (valueOf (p, "Input B"), 0.5f);
+    EXPECT_FLOAT_EQ (valueOf (p, "Output A"), 0.5f);
+
+    move (p, "Link", 1.0f);
+    EXPECT_TRUE (p.inputLink->enabled);
+    EXPECT_TRUE (p.outputLink->enabled);
+    move (p, "Input A", 0.9f);
+    EXPECT_NEAR (valueOf (p, "Input B"), 0.6f, 1.0e-6f);
+}
+
+// A value that is not a number (as a host might send; infinities are clamped
+// by the parameter) must not spread to the partner, and the pair must work
+// again once both sides are numbers.
+TEST (ParameterLinks, NonFiniteMovementsAreNotPassedOn)
+{
+    const auto poke = [] (RecordingProcessor& p, const char* id, float v) {
+        auto& parameter = param (p, id);
+        parameter.setValue (v);
+        parameter.sendValueChangedMessageToListeners (v);
+    };
+
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN() })
+    {
+        RecordingProcessor p;
+        poke (p, "Input A", bad);
+        EXPECT_FLOAT_EQ (valueOf (p, "Input B"), 0.5f) << bad;
+
+        // The first finite value after it is only recorded; later moves pass.
+        move (p, "Input A", 0.6f);
+        EXPECT_FLOAT_EQ (valueOf (p, "Input B"), 0.5f) << bad;
+        move (p, "Input A", 0.7f);
+        EXPECT_NEAR (valueOf (p, "Input B"), 0.6f, 1.0e-6f) << bad;
+
+        // A partner that is not a number is left for its own next value.
+        poke (p, "Output B", bad);
+        move (p, "Output A", 0.4f);
+        EXPECT_FLOAT_EQ (valueOf (p, "Output A"), 0.4f) << bad;
+        move (p, "Output B", 0.5f);
+        move (p, "Output B", 0.6f);
+        EXPECT_NEAR (valueOf (p, "Output A"), 0.5f, 1.0e-6f) << bad;
+        EXPECT_TRUE (std::isfinite (valueOf (p, "Output B"))) << bad;
+    }
 }
 
 } // namespace

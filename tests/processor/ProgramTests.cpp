@@ -28,14 +28,14 @@ struct ShownProgram
 };
 
 const ShownProgram shown[] = {
-    { "Stereo", "Spring A", "1", "15.8 Hz", "0.000 ms", "100.0", "0.000 dB", "0.000 dB", "0.000 dB", "50.00 %" },
-    { "Stereo", "Spring F", "2", "20.1 Hz", "19.79 ms", "0.00", "11.25 dB", "-11.2 dB", "6.142 dB", "50.80 %" },
-    { "Mono2Stereo", "Spring A", "2", "53.4 Hz", "20.24 ms", "50.27", "-0.14 dB", "5.661 dB", "-5.70 dB", "15.29 %" },
-    { "Stereo", "Spring C", "5/3", "53.4 Hz", "20.12 ms", "27.90", "-8.60 dB", "0.121 dB", "6.142 dB", "28.65 %" },
-    { "Mono2Stereo", "Spring F", "2", "53.4 Hz", "20.24 ms", "50.27", "1.742 dB", "0.642 dB", "-5.08 dB", "50.15 %" },
-    { "Stereo", "Spring B", "2/3", "15.8 Hz", "5.916 ms", "100.0", "0.000 dB", "0.000 dB", "5.819 dB", "15.37 %" },
-    { "Mono2Stereo", "Spring D", "4/3", "15.8 Hz", "5.916 ms", "37.54", "5.851 dB", "-4.11 dB", "5.819 dB", "49.94 %" },
-    { "Mono2Stereo", "Spring E", "2", "24.9 Hz", "20.24 ms", "12.03", "1.742 dB", "-4.11 dB", "7.813 dB", "64.31 %" },
+    { "Stereo", "Spring A", "1", "109.0 Hz", "0.000 ms", "100.0", "0.000 dB", "0.000 dB", "0.000 dB", "50.00 %" },
+    { "Stereo", "Spring F", "2", "160.5 Hz", "19.79 ms", "0.00", "10.55 dB", "-10.5 dB", "5.758 dB", "50.80 %" },
+    { "Mono2Stereo", "Spring A", "2", "370.1 Hz", "20.24 ms", "50.27", "-0.13 dB", "5.307 dB", "-5.34 dB", "15.29 %" },
+    { "Stereo", "Spring C", "5/3", "370.1 Hz", "20.12 ms", "27.90", "-8.06 dB", "0.113 dB", "5.758 dB", "28.65 %" },
+    { "Mono2Stereo", "Spring F", "2", "370.1 Hz", "20.24 ms", "50.27", "1.633 dB", "0.602 dB", "-4.76 dB", "50.15 %" },
+    { "Stereo", "Spring B", "2/3", "109.0 Hz", "5.916 ms", "100.0", "0.000 dB", "0.000 dB", "5.456 dB", "15.37 %" },
+    { "Mono2Stereo", "Spring D", "4/3", "109.0 Hz", "5.916 ms", "37.54", "5.485 dB", "-3.85 dB", "5.456 dB", "49.94 %" },
+    { "Mono2Stereo", "Spring E", "2", "206.3 Hz", "20.24 ms", "12.03", "1.633 dB", "-3.85 dB", "7.325 dB", "64.31 %" },
 };
 
 juce::String textOf (RecordingProcessor& p, const char* id) { return param (p, id).getCurrentValueAsText(); }

@@ -1,26 +1,17 @@
 #include "ParameterLink.h"
 #include "RecordingProcessor.h"
+#include "ZERVBProcessor.h"
+#include "StateBlobs.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 using namespace zervb::test;
 
 namespace
 {
-
-juce::MemoryBlock blobFor (const juce::String& xml)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) xml.getNumBytesAsUTF8());
-    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
-    out.writeByte (0);
-    out.flush();
-    return block;
-}
 
 juce::String documentOf (const juce::MemoryBlock& blob)
 {
@@ -211,6 +202,179 @@ TEST (SessionState, SavingChangesNothing)
     EXPECT_EQ (allValues (p), before);
     runBlock (p);
     EXPECT_TRUE (p.recorder->takeSent().empty());
+}
+
+// Every parameter away from its default, so a reset to defaults shows.
+void moveEverythingAway (RecordingProcessor& p)
+{
+    move (p, "Mode", 0.0f);
+    move (p, "Spring", 0.6f);
+    move (p, "Bass Cut", 0.35f);
+    move (p, "Pre Delay", 0.4f);
+    move (p, "Decay", 0.3f);
+    move (p, "Low", 0.7f);
+    move (p, "Mid", 0.2f);
+    move (p, "High", 0.9f);
+    move (p, "Dry Mute", 1.0f);
+    move (p, "Input A", 0.6f);
+    move (p, "Output A", 0.35f);
+    move (p, "Power", 0.0f);
+    move (p, "Spring Size", 0.0f);
+    move (p, "Link", 0.0f);
+}
+
+TEST (SessionState, ParametersTheDocumentDoesNotNameKeepTheirValues)
+{
+    struct Case
+    {
+        const char* document;
+        const char* changed;
+        float expected;
+    };
+
+    const Case cases[] = {
+        { R"(<ok><PARAM id="Mix" value="0.25"/></ok>)", "Mix", 0.25f },
+        { R"(<OK><PARAM id="Decay"/></OK>)", "Decay", 1.0f },
+        { R"(<OK><PARAM id="Spring" value="7"/></OK>)", "Spring", 1.0f },
+        { R"(<OK><NOTE/><PARAM id="Foo" value="2"/></OK>)", nullptr, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        RecordingProcessor p;
+        moveEverythingAway (p);
+        auto expected = allValues (p);
+        if (c.changed != nullptr)
+            expected[(size_t) p.getParameters().getParameter (c.changed)->getParameterIndex()] = c.expected;
+
+        const auto blob = blobFor (c.document);
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (allValues (p), expected) << c.document;
+
+        // What the document lacked is saved again with the value it kept.
+        juce::MemoryBlock saved;
+        p.getStateInformation (saved);
+        RecordingProcessor fresh;
+        fresh.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (allValues (fresh), expected) << c.document;
+    }
+}
+
+TEST (SessionState, AValueThatIsNotAFiniteNumberIsTreatedAsAbsent)
+{
+    const char* texts[] = { "nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e309", "-1e309", "1e39",
+                            "", " ", "abc", "0.5x", "0x1", "+", ".", "e5", "1e", "--1", "0.5.5" };
+
+    for (const char* id : { "Input A", "Mix", "Spring", "Decay" })
+    {
+        for (const char* text : texts)
+        {
+            RecordingProcessor p;
+            moveEverythingAway (p);
+            const auto before = allValues (p);
+            const auto blob = blobFor (juce::String ("<OK><PARAM id=\"") + id + "\" value=\"" + text + "\"/></OK>");
+            p.setStateInformation (blob.getData(), (int) blob.getSize());
+            EXPECT_EQ (allValues (p), before) << id << " = '" << text << "'";
+        }
+    }
+}
+
+TEST (SessionState, PlainDecimalNumbersAreRead)
+{
+    const std::pair<const char*, float> cases[] = { { "0.25", 0.25f }, { " 0.25 ", 0.25f }, { "+.25", 0.25f },
+                                                    { "2.5e-1", 0.25f }, { "25E-2", 0.25f }, { "1.", 1.0f },
+                                                    { "-0", 0.0f }, { "-3", 0.0f }, { "1e30", 1.0f } };
+
+    for (const auto& [text, expected] : cases)
+    {
+        RecordingProcessor p;
+        const auto blob = blobFor (juce::String (R"(<OK><PARAM id="Mix" value=")") + text + "\"/></OK>");
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_FLOAT_EQ (valueOf (p, "Mix"), expected) << text;
+    }
+}
+
+// Restoring a session on top of a poisoned or odd one gives exactly the
+// session: nothing of what came before may stick.
+TEST (SessionState, AGoodRestoreAfterAnyCorruptStateIsExact)
+{
+    RecordingProcessor source;
+    move (source, "Mode", 1.0f);
+    move (source, "Spring", 0.6f);
+    move (source, "Input A", 0.45f);
+    move (source, "Output B", 0.62f);
+    move (source, "Mix", 0.8f);
+    move (source, "Decay", 0.6f);
+    move (source, "Dry Mute", 1.0f);
+    juce::MemoryBlock good;
+    source.getStateInformation (good);
+    const auto expected = allValues (source);
+
+    RecordingProcessor p;
+    int nonFinite = 0, outOfRange = 0, inexact = 0;
+
+    for (const auto& corrupt : corruptStates (good, 20261213u, 600))
+    {
+        p.setStateInformation (corrupt.blob.getData(), (int) corrupt.blob.getSize());
+
+        for (float v : allValues (p))
+        {
+            nonFinite += std::isfinite (v) ? 0 : 1;
+            outOfRange += (v >= 0.0f && v <= 1.0f) ? 0 : 1;
+        }
+
+        p.setStateInformation (good.getData(), (int) good.getSize());
+        if (allValues (p) != expected)
+        {
+            ++inexact;
+            ADD_FAILURE() << "after a " << corrupt.kind;
+        }
+    }
+
+    EXPECT_EQ (nonFinite, 0);
+    EXPECT_EQ (outOfRange, 0);
+    EXPECT_EQ (inexact, 0);
+}
+
+// The same corrupted states into the real processor while it plays: the
+// output stays finite, and a good restore brings back its sound.
+TEST (SessionState, ThePlayingEngineSurvivesCorruptStates)
+{
+    VEN::ZERVBProcessor p;
+    p.setPlayConfigDetails (2, 2, 48000.0, 256);
+    p.prepareToPlay (48000.0, 256);
+    juce::MemoryBlock good;
+    p.getStateInformation (good);
+
+    juce::Random noise (7);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    int nonFiniteBlocks = 0;
+
+    const auto play = [&] {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (ch, i, noise.nextFloat() * 0.5f - 0.25f);
+        p.processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (buffer.getSample (ch, i)))
+                    return false;
+        return true;
+    };
+
+    for (const auto& corrupt : corruptStates (good, 77u, 300))
+    {
+        p.setStateInformation (corrupt.blob.getData(), (int) corrupt.blob.getSize());
+        nonFiniteBlocks += play() ? 0 : 1;
+    }
+
+    p.setStateInformation (good.getData(), (int) good.getSize());
+    juce::MemoryBlock after;
+    p.getStateInformation (after);
+    EXPECT_EQ (after, good);
+    EXPECT_EQ (nonFiniteBlocks, 0);
+    EXPECT_TRUE (play());
 }
 
 } // namespace

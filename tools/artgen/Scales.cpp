@@ -1,6 +1,9 @@
 #include "Scales.h"
 
+#include "ControlLaws.h"
+
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 
 namespace ArtGen
@@ -31,9 +34,11 @@ static std::vector<ScaleMark> unitMarks (std::initializer_list<std::pair<float, 
 
 static std::vector<ScaleMark> frequencyMarks()
 {
-    return unitMarks ({ { 10.0f, "10" }, { 20.0f, "20" }, { 50.0f, "50" }, { 100.0f, "100" }, { 200.0f, "200" },
-                        { 500.0f, "500" }, { 1000.0f, "1k" } },
-                      { 30.0f, 40.0f, 300.0f, 400.0f }, [] (float hz) { return std::log10 (hz / 10.0f) / 2.0f; });
+    using namespace VEN::ControlLaw;
+    return unitMarks ({ { 10.0f, "10" }, { 200.0f, "200" }, { 400.0f, "400" }, { 600.0f, "600" }, { 800.0f, "800" },
+                        { 1000.0f, "1k" } },
+                      { 100.0f, 300.0f, 500.0f, 700.0f, 900.0f },
+                      [] (float hz) { return (hz - bassCutLowestHz) / bassCutSpanHz; });
 }
 
 static std::vector<ScaleMark> timeMarks()
@@ -41,17 +46,23 @@ static std::vector<ScaleMark> timeMarks()
     return unitMarks ({ { 0.0f, "0" }, { 10.0f, "10" }, { 20.0f, "20" }, { 50.0f, "50" }, { 100.0f, "100" },
                         { 200.0f, "200" }, { 500.0f, "500" } },
                       { 5.0f, 15.0f, 30.0f, 300.0f },
-                      [] (float ms) { return ms <= 20.0f ? ms / 40.0f : std::log (ms / 0.8f) / 6.4378f; });
+                      [] (float ms) {
+                          using namespace VEN::ControlLaw;
+                          const double t = ms;
+                          return (float) (t <= preDelayKneeMs ? t / preDelayLinearMs
+                                                              : std::log (t / preDelayCurveMs) / preDelayCurveRate);
+                      });
 }
 
 static std::vector<ScaleMark> gainMarks()
 {
+    const int range = (int) VEN::ControlLaw::toneRangeDb;
     std::vector<ScaleMark> marks;
-    for (int db = -16; db <= 16; db += 4)
+    for (int db = -range; db <= range; db += 5)
     {
-        const bool labelled = db % 8 == 0;
+        const bool labelled = db % 10 == 0 || std::abs (db) == range;
         const juce::String text = labelled ? (db > 0 ? "+" + juce::String (db) : juce::String (db)) : juce::String();
-        marks.push_back ({ (float) (db + 16) / 32.0f, text, labelled });
+        marks.push_back ({ (float) (db + range) / (float) (2 * range), text, labelled });
     }
     return marks;
 }
