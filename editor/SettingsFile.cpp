@@ -16,14 +16,65 @@ MenuChoice choiceFor (const juce::var& settings, const PreferenceGroup& group)
     return group.fallback;
 }
 
+// JUCE's JSON parser recurses once per nesting level, so a damaged file of
+// nothing but brackets would overflow the stack of the thread that opens the
+// editor. Our file is one flat object; anything nested deeper is not ours.
+bool nestsAtMost (const juce::String& text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (inString)
+        {
+            if (c == '\\')
+            {
+                ++p;
+                if (p.isEmpty())
+                    break;
+            }
+            else if (c == '"')
+            {
+                inString = false;
+            }
+        }
+        else if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > limit)
+                return false;
+        }
+        else if (c == ']' || c == '}')
+        {
+            --depth;
+        }
+    }
+
+    return true;
+}
+
+// Far more than the three short properties ever take.
+constexpr juce::int64 largestSettingsFile = 64 * 1024;
+
 } // namespace
 
 Preferences read (const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File() || ! file.existsAsFile() || file.getSize() > largestSettingsFile)
         return {};
 
-    const auto settings = juce::JSON::parse (file.loadFileAsString());
+    const auto text = file.loadFileAsString();
+
+    if (! nestsAtMost (text, 8))
+        return {};
+
+    const auto settings = juce::JSON::parse (text);
     return { choiceFor (settings, knobModeGroup), choiceFor (settings, knobSensitivityGroup),
              choiceFor (settings, guiSizeGroup) };
 }

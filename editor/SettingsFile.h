@@ -14,7 +14,8 @@ struct Preferences
     MenuChoice uiSize = guiSizeM;
 };
 
-// A missing, unreadable, empty or malformed file, or a property that is
+// A missing, unreadable, empty or malformed file (or one too large or too
+// deeply nested to be a settings file), or a property that is
 // missing or not one of its known texts (compared exactly), gives that
 // preference's default.
 Preferences read (const juce::File& file);

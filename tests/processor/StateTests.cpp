@@ -298,11 +298,18 @@ TEST (SessionState, PlainDecimalNumbersAreRead)
 // session: nothing of what came before may stick.
 TEST (SessionState, AGoodRestoreAfterAnyCorruptStateIsExact)
 {
+    // Restoring moves linked levels through their links in document order,
+    // so only a session that switches "Link" off before its levels comes
+    // back exactly whatever offset the levels had before; its document
+    // starts with "Link".
     RecordingProcessor source;
+    const auto linkFirst = blobFor (R"(<OK><PARAM id="Link" value="0"/></OK>)");
+    source.setStateInformation (linkFirst.getData(), (int) linkFirst.getSize());
     move (source, "Mode", 1.0f);
     move (source, "Spring", 0.6f);
     move (source, "Input A", 0.45f);
     move (source, "Output B", 0.62f);
+    move (source, "Output A", 0.3f);
     move (source, "Mix", 0.8f);
     move (source, "Decay", 0.6f);
     move (source, "Dry Mute", 1.0f);
