@@ -1,0 +1,59 @@
+// Every factory program sounds as it did before the engine was reshaped for
+// memory and speed: renders agree with the kept reference windows within
+// 1e-6 of the wet peak.
+
+#include "ProgramRenders.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+
+using namespace zervb::sound;
+
+const std::vector<ReferenceRender>& references()
+{
+    static const auto kept = [] {
+        juce::String error;
+        auto r = readReferences (juce::File (ZERVB_SOUND_FIXTURE), error);
+        EXPECT_EQ (error, "");
+        return r;
+    }();
+    return kept;
+}
+
+class ProgramSound : public testing::TestWithParam<RenderCase>
+{
+};
+
+TEST_P (ProgramSound, RendersAsTheReference)
+{
+    const auto& c = GetParam();
+    const ReferenceRender* reference = nullptr;
+    for (const auto& r : references())
+        if (r.what.program == c.program && r.what.sampleRate == c.sampleRate && r.what.blockSize == c.blockSize)
+            reference = &r;
+    ASSERT_NE (reference, nullptr);
+
+    const auto now = keepWindows (c, renderProgram (c));
+    ASSERT_EQ (now.length, reference->length);
+    ASSERT_EQ (now.windows.size(), reference->windows.size());
+    ASSERT_GT (reference->peak, 0.01f);
+
+    double worst = 0.0;
+    for (size_t i = 0; i < now.windows.size(); ++i)
+        worst = std::max (worst, (double) std::abs (now.windows[i] - reference->windows[i]));
+    EXPECT_LE (worst, 1.0e-6 * reference->peak) << "worst difference " << worst / reference->peak << " of the peak";
+    EXPECT_NEAR (now.peak, reference->peak, 1.0e-6 * reference->peak);
+}
+
+INSTANTIATE_TEST_SUITE_P (FactoryPrograms, ProgramSound, testing::ValuesIn (renderCases()),
+                          [] (const testing::TestParamInfo<RenderCase>& info) {
+                              const auto& c = info.param;
+                              return "program" + std::to_string (c.program) + "_" + std::to_string ((int) c.sampleRate)
+                                   + "Hz_" + std::to_string (c.blockSize);
+                          });
+
+} // namespace
