@@ -174,16 +174,20 @@ void ZERVBDsp::initialiseConvolvers()
     shapedIr.assign (maxIrLength, 0.0f);
 
     // Every convolver is sized for the longest response, so that later loads
-    // replace spectra in place without allocating.
-    for (auto& convolver : convolvers)
-        convolver.init (headSize, tailSize, shapedIr.data(), maxIrLength);
+    // replace spectra in place without allocating. Both channels of a slot
+    // always hold the same response, so the second convolves with the
+    // first one's spectra instead of a copy of them.
+    for (int s = 0; s < numSlots; ++s)
+    {
+        convolvers[(size_t) (2 * s)].init (headSize, tailSize, nullptr, maxIrLength);
+        convolvers[(size_t) (2 * s + 1)].initFollowing (convolvers[(size_t) (2 * s)]);
+    }
 
     // Slot 0 starts with the defaults' response: Spring A, size "1", decay 1.
     const auto& entry = bank[3];
     std::copy (entry.begin(), entry.end(), shapedIr.begin());
     irLength = (int) entry.size();
     convolvers[0].update (shapedIr.data(), silentIr.data(), entry.size());
-    convolvers[1].update (shapedIr.data(), silentIr.data(), entry.size());
 }
 
 void ZERVBDsp::applyDefaults()

@@ -23,6 +23,7 @@ void FFTConvolver::reset()
 {
     inputSpectra.clear();
     irSpectra.clear();
+    responseSource = nullptr;
     blockSize = 0;
     segmentSize = 0;
     segmentCount = 0;
@@ -56,6 +57,11 @@ size_t FFTConvolver::segmentsNeeded(size_t irLen) const
 
 void FFTConvolver::transformSegment(const float* ir, size_t irLen, size_t segment, SplitComplex& spectrum)
 {
+    if (ir == nullptr)
+    {
+        spectrum.setZero();
+        return;
+    }
     const size_t start = segment * blockSize;
     const size_t n = std::min(irLen - start, blockSize);
     workBuffer.setZero();
@@ -96,6 +102,42 @@ bool FFTConvolver::init(size_t newBlockSize, const float* ir, size_t irLen)
     inputFill = 0;
     currentSlot = 0;
     return true;
+}
+
+bool FFTConvolver::initFollowing(const FFTConvolver& source)
+{
+    reset();
+    if (source.segmentCount == 0 && source.irSpectra.empty())
+        return false;
+
+    blockSize = source.blockSize;
+    segmentSize = source.segmentSize;
+    segmentCount = source.segmentCount;
+    spectrumSize = source.spectrumSize;
+    realFft.init(segmentSize);
+    workBuffer.resize(segmentSize);
+    for (size_t i = 0; i < source.irSpectra.size(); ++i)
+        inputSpectra.push_back(std::make_unique<SplitComplex>(spectrumSize));
+    slotBlocks.assign(inputSpectra.size(), neverWritten);
+    tailSum.resize(spectrumSize);
+    blockSpectrum.resize(spectrumSize);
+    overlap.resize(blockSize);
+    inputBlock.resize(blockSize);
+    responseSource = &source;
+    return true;
+}
+
+const SplitComplex& FFTConvolver::responseSpectrum(size_t segment) const
+{
+    return responseSource != nullptr ? *responseSource->irSpectra[segment] : *irSpectra[segment];
+}
+
+// What the source's last update did to the segment count reaches a follower
+// at its next call, as if it had been updated alongside.
+void FFTConvolver::followSource()
+{
+    if (responseSource != nullptr)
+        segmentCount = responseSource->segmentCount;
 }
 
 bool FFTConvolver::update(const float* ir, size_t irLen)
@@ -152,7 +194,7 @@ void FFTConvolver::accumulateSegmentBins(size_t segment, size_t firstBin, size_t
     if (segment == 0)
     {
         const SplitComplex& current = *inputSpectra[slot];
-        const SplitComplex& ir = *irSpectra[0];
+        const SplitComplex& ir = responseSpectrum(0);
         std::memcpy(blockSpectrum.re.get() + firstBin, tailSum.re.get() + firstBin, n * sizeof(float));
         std::memcpy(blockSpectrum.im.get() + firstBin, tailSum.im.get() + firstBin, n * sizeof(float));
         ComplexMultiplyAccumulate(blockSpectrum.re.get() + firstBin, blockSpectrum.im.get() + firstBin,
@@ -164,7 +206,7 @@ void FFTConvolver::accumulateSegmentBins(size_t segment, size_t firstBin, size_t
         const size_t pastSlot = (slot + segment) % count;
         if (!holdsBlockOfLag(pastSlot, segment))
             return;
-        const SplitComplex& ir = *irSpectra[segment];
+        const SplitComplex& ir = responseSpectrum(segment);
         const SplitComplex& past = *inputSpectra[pastSlot];
         ComplexMultiplyAccumulate(tailSum.re.get() + firstBin, tailSum.im.get() + firstBin, ir.re.get() + firstBin,
                                   ir.im.get() + firstBin, past.re.get() + firstBin, past.im.get() + firstBin, n);
@@ -182,6 +224,7 @@ void FFTConvolver::finishCurrentBlock(float* output, size_t pos, size_t n)
 
 void FFTConvolver::process(const float* input, float* output, size_t len)
 {
+    followSource();
     if (segmentCount == 0)
     {
         // Updated to an empty response: the input passing now is not kept,
@@ -230,6 +273,7 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
 
 void FFTConvolver::beginBlock(const float* input, float* output)
 {
+    followSource();
     blockSegments = segmentCount;
     blockSlot = currentSlot;
     blockInput = input;

@@ -24,8 +24,17 @@ public:
     FFTConvolver& operator=(const FFTConvolver&) = delete;
 
     // False only when blockSize is 0. An empty response leaves the
-    // convolver empty (it then outputs silence).
+    // convolver empty (it then outputs silence). A null ir stands for irLen
+    // zeros: the segments are made without transforming anything.
     bool init(size_t blockSize, const float* ir, size_t irLen);
+
+    // Convolves its own input with the response of `source` (same block
+    // size and segments, no response spectra of its own), which must stay
+    // initialised while this one is used. Responses go to the source, by
+    // init or update; this one follows from its next call on. False when
+    // the source is empty.
+    bool initFollowing(const FFTConvolver& source);
+    bool isFollowing() const { return responseSource != nullptr; }
 
     // Replaces the response in place, keeping the signal history. The new
     // response must fit the segments created by init; a longer one is cut
@@ -76,7 +85,7 @@ public:
     size_t getBlockSize() const { return blockSize; }
     size_t getSegmentCount() const { return segmentCount; }
     // Segments created by init: the most any update can use.
-    size_t getSegmentCapacity() const { return irSpectra.size(); }
+    size_t getSegmentCapacity() const { return inputSpectra.size(); }
 
 private:
     size_t segmentsFor(size_t irLen) const;
@@ -89,6 +98,8 @@ private:
     void finishCurrentBlock(float* output, size_t pos, size_t n);
     void completeBlock();
     void finishTransformInProgress();
+    const SplitComplex& responseSpectrum(size_t segment) const;
+    void followSource();
 
     size_t blockSize = 0;
     size_t segmentSize = 0;
@@ -96,6 +107,7 @@ private:
     size_t spectrumSize = 0;
     std::vector<std::unique_ptr<SplitComplex>> inputSpectra;
     std::vector<std::unique_ptr<SplitComplex>> irSpectra;
+    const FFTConvolver* responseSource = nullptr;
     Buffer<float> workBuffer;
     audiofft::AudioFFT realFft;
     SplitComplex tailSum;

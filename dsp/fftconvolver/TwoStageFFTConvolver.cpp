@@ -23,6 +23,11 @@ TwoStageFFTConvolver::~TwoStageFFTConvolver() { reset(); }
 
 void TwoStageFFTConvolver::reset()
 {
+    if (follower != nullptr)
+        follower->reset();
+    if (responseSource != nullptr)
+        responseSource->follower = nullptr;
+    responseSource = nullptr;
     headBlockSize = 0;
     tailBlockSize = 0;
     headConvolver.reset();
@@ -69,7 +74,7 @@ bool TwoStageFFTConvolver::init(size_t headSize, size_t tailSize, const float* i
     if (irLen > t)
     {
         firstTailIrLength = std::min(irLen - t, t);
-        firstTailConvolver.init(headBlockSize, ir + t, firstTailIrLength);
+        firstTailConvolver.init(headBlockSize, ir != nullptr ? ir + t : nullptr, firstTailIrLength);
         firstTailOutput.resize(t);
         firstTailReady.resize(t);
         hasFirstTail = true;
@@ -78,7 +83,7 @@ bool TwoStageFFTConvolver::init(size_t headSize, size_t tailSize, const float* i
     if (irLen > 2 * t)
     {
         tailIrLength = irLen - 2 * t;
-        tailConvolver.init(t, ir + 2 * t, tailIrLength);
+        tailConvolver.init(t, ir != nullptr ? ir + 2 * t : nullptr, tailIrLength);
         tailOutput.resize(t);
         tailReady.resize(t);
         backgroundInput.resize(t);
@@ -92,13 +97,60 @@ bool TwoStageFFTConvolver::init(size_t headSize, size_t tailSize, const float* i
     return true;
 }
 
+bool TwoStageFFTConvolver::initFollowing(TwoStageFFTConvolver& source)
+{
+    reset();
+    if (source.headBlockSize == 0 || source.isFollowing())
+        return false;
+
+    headBlockSize = source.headBlockSize;
+    tailBlockSize = source.tailBlockSize;
+    headIrLength = source.headIrLength;
+    firstTailIrLength = source.firstTailIrLength;
+    tailIrLength = source.tailIrLength;
+    const size_t t = tailBlockSize;
+
+    headConvolver.initFollowing(source.headConvolver);
+
+    if (source.hasFirstTail)
+    {
+        firstTailConvolver.initFollowing(source.firstTailConvolver);
+        firstTailOutput.resize(t);
+        firstTailReady.resize(t);
+        hasFirstTail = true;
+    }
+
+    if (source.hasTail)
+    {
+        tailConvolver.initFollowing(source.tailConvolver);
+        tailOutput.resize(t);
+        tailReady.resize(t);
+        backgroundInput.resize(t);
+        hasTail = true;
+    }
+
+    if (firstTailReady.size() > 0 || tailReady.size() > 0)
+        tailInput.resize(t);
+
+    if (source.follower != nullptr)
+        source.follower->reset();
+    responseSource = &source;
+    source.follower = this;
+    return true;
+}
+
 bool TwoStageFFTConvolver::update(const float* ir, const float* fallbackIr, size_t irLen)
 {
     if (irLen == 0)
         return true;
+    if (isFollowing())
+        return false;
     // The synchronous form convolved the handed-over block with the response
-    // in force at the hand-over; finish it before the response changes.
+    // in force at the hand-over; finish it before the response changes, in
+    // the follower too.
     completeSpreadBlock();
+    if (follower != nullptr)
+        follower->completeSpreadBlock();
     beginUpdate(ir, fallbackIr, irLen);
     while (isUpdating())
         updateStep(~size_t{0});
@@ -123,7 +175,7 @@ void TwoStageFFTConvolver::beginUpdate(const float* ir, const float* fallbackIr,
 {
     for (StageUpdate& stage : stageUpdates)
         stage = {};
-    if (irLen == 0 || tailBlockSize == 0)
+    if (irLen == 0 || tailBlockSize == 0 || isFollowing())
         return;
     const size_t t = tailBlockSize;
 

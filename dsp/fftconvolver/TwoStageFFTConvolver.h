@@ -21,8 +21,18 @@ public:
     TwoStageFFTConvolver& operator=(const TwoStageFFTConvolver&) = delete;
 
     // The two block sizes may come in either order; each is rounded up to a
-    // power of two. False only when one of them is 0.
+    // power of two. False only when one of them is 0. A null ir stands for
+    // irLen zeros (nothing is transformed).
     bool init(size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen);
+
+    // Convolves its own input with the response of `source`, which keeps the
+    // only copy of the response spectra: responses go to the source (init,
+    // update), and this one follows from its next call on. Same block sizes
+    // and stages as the source; each source has at most one follower, and
+    // re-initialising or resetting the source empties it. False when the
+    // source is empty.
+    bool initFollowing(TwoStageFFTConvolver& source);
+    bool isFollowing() const { return responseSource != nullptr; }
 
     // Swaps in a new response without rebuilding. A stage the new response
     // does not reach keeps running with the same span of fallbackIr. A
@@ -128,6 +138,8 @@ private:
     bool tailBlockPending = false; // spread: backgroundInput waits to be convolved
     bool tailBlockBegun = false;
     StageUpdate stageUpdates[3];
+    TwoStageFFTConvolver* responseSource = nullptr;
+    TwoStageFFTConvolver* follower = nullptr;
 };
 
 } // namespace fftconvolver

@@ -195,4 +195,53 @@ TEST(TwoStageFFTConvolver, LongerUpdateDoesNotHearInputFromBeforeAShorterOne)
     }
 }
 
+// A follower convolves its own input with its source's response: exactly
+// what a convolver holding its own copy of that response gives, through
+// updates (at once and step-wise) and both tail schedules. Without spectra
+// of its own it cannot be updated itself.
+TEST(TwoStageFFTConvolver, FollowerHearsItsSourcesResponse)
+{
+    const auto first = randomResponse(9 * T + 5, 50);
+    const auto second = randomResponse(5 * T / 2, 51);
+    const std::vector<float> fallback(first.size(), 0.0f);
+    const auto x = randomSignal(30 * T, 52);
+    const auto y = randomSignal(30 * T, 53);
+
+    for (auto scheduling : {TwoStageFFTConvolver::TailScheduling::Spread, TwoStageFFTConvolver::TailScheduling::Hooks})
+    {
+        TwoStageFFTConvolver source, follower, alone;
+        for (auto* c : {&source, &follower, &alone})
+            c->setTailScheduling(scheduling);
+        ASSERT_TRUE(source.init(H, T, nullptr, first.size()));
+        ASSERT_TRUE(follower.initFollowing(source));
+        ASSERT_TRUE(alone.init(H, T, nullptr, first.size()));
+        EXPECT_TRUE(follower.isFollowing());
+        EXPECT_FALSE(follower.update(first.data(), fallback.data(), first.size()));
+
+        std::vector<float> heard(y.size()), expected(y.size()), ignored(x.size());
+        size_t at = 0;
+        const auto run = [&](size_t n) {
+            source.process(x.data() + at, ignored.data() + at, n);
+            follower.process(y.data() + at, heard.data() + at, n);
+            alone.process(y.data() + at, expected.data() + at, n);
+            at += n;
+        };
+
+        source.update(first.data(), fallback.data(), first.size());
+        alone.update(first.data(), fallback.data(), first.size());
+        for (int k = 0; k < 40; ++k)
+            run(3 * H + 5);
+
+        source.beginUpdate(second.data(), fallback.data(), second.size());
+        alone.beginUpdate(second.data(), fallback.data(), second.size());
+        while (!source.updateStep(4 * H) | !alone.updateStep(4 * H))
+            run(H);
+        while (at + 2 * H <= y.size())
+            run(2 * H);
+
+        EXPECT_EQ(heard, expected);
+        EXPECT_GT(std::abs(heard[at - 1]), 0.0f);
+    }
+}
+
 } // namespace
