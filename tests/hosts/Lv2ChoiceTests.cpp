@@ -38,6 +38,8 @@ struct Choice
     bool isSwitch;
 };
 
+void PrintTo (const Choice& c, std::ostream* out) { *out << c.name; }
+
 class Lv2Choice : public testing::TestWithParam<Choice> {};
 
 // An LV2 host offers a choice parameter's labels from the bundle's scale

@@ -102,6 +102,8 @@ struct Choice
     bool isSwitch;
 };
 
+void PrintTo (const Choice& c, std::ostream* out) { *out << c.name; }
+
 class Lv2Turtle : public testing::TestWithParam<Choice> {};
 
 TEST_P (Lv2Turtle, ScalePointsRangeAndDefaultAgree)

@@ -23,6 +23,9 @@ struct Hosting
     int blockSize;
 };
 
+std::string describe (const Hosting& h) { return std::string (HostedPlugin::name (h.format)) + "_" + std::to_string (h.blockSize); }
+void PrintTo (const Hosting& h, std::ostream* out) { *out << describe (h); }
+
 class HostedProcessing : public testing::TestWithParam<Hosting> {};
 
 TEST_P (HostedProcessing, AllocatesNothingAfterPreparation)
@@ -93,9 +96,6 @@ TEST_P (HostedProcessing, AllocatesNothingAfterPreparation)
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedProcessing, testing::Values (
     Hosting { Format::vst3, 512 }, Hosting { Format::vst3, 64 }, Hosting { Format::lv2, 512 }),
-    [] (const auto& info)
-    {
-        return std::string (HostedPlugin::name (info.param.format)) + "_" + std::to_string (info.param.blockSize);
-    });
+    [] (const auto& info) { return describe (info.param); });
 
 } // namespace
