@@ -6,6 +6,7 @@
 
 using zervb::test::findParameter;
 using zervb::test::HostedPlugin;
+using zervb::test::runBlocks;
 using Format = HostedPlugin::Format;
 
 namespace
@@ -25,43 +26,6 @@ protected:
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
-
-} // namespace
-
-namespace juce
-{
-// JUCE's own message pump step (the product is built without modal loops,
-// so the public runDispatchLoopUntil is not available).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
-namespace
-{
-
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
-
-// Parameter changes, program changes and restored state travel between a
-// host and its plug-in with the audio blocks (and, for VST3, back to the
-// host's controller through the message thread), as in a running DAW.
-void runBlocks (juce::AudioPluginInstance& instance, int blocks = 4)
-{
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-
-    for (int i = 0; i < blocks; ++i)
-    {
-        buffer.clear();
-        instance.processBlock (buffer, midi);
-        pumpMessages (20);
-    }
-}
 
 TEST_P (Hosted, ShowsItsNameAndTheSeventeenParametersWithTheirTexts)
 {

@@ -1,5 +1,12 @@
 #include "HostedPlugin.h"
 
+namespace juce
+{
+// JUCE's own message pump step (the product is built without modal loops,
+// so the public runDispatchLoopUntil is not available).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace zervb::test
 {
 
@@ -48,6 +55,28 @@ juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, cons
             return parameter;
 
     return nullptr;
+}
+
+void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+void runBlocks (juce::AudioPluginInstance& instance, int blocks)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < blocks; ++i)
+    {
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+        pumpMessages (20);
+    }
 }
 
 } // namespace zervb::test

@@ -22,4 +22,12 @@ struct HostedPlugin
 // The hosted instance's parameter with this name, or null.
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& name);
 
+// Lets the message thread's queue run for a while, as a host's event loop does.
+void pumpMessages (int milliseconds);
+
+// Parameter changes, program changes and restored state travel between a
+// host and its plug-in with the audio blocks (and, for VST3, back to the
+// host's controller through the message thread), as in a running DAW.
+void runBlocks (juce::AudioPluginInstance& instance, int blocks = 4);
+
 } // namespace zervb::test

@@ -45,10 +45,11 @@ done
 
 echo "== sord_validate against the LV2 schemas"
 # JUCE 7's Turtle writer produces a few statements the schemas do not
-# describe (its program-state key, enumeration flags on patch parameters, UI
+# describe (its program-state key, port properties on patch parameters, UI
 # extension data, doap terms on the plug-in); they are the framework's, hosts
-# accept them, and they are the only complaints allowed here.
-known='ze-rvb:Program|lv2core#portProperty \| http://lv2plug.in/ns/lv2core#enumeration|doap#maintainer|doap#release|ze-rvb:UI \| http://lv2plug.in/ns/lv2core#(extensionData|optionalFeature)'
+# accept them, and they are the only complaints allowed here. The integer and
+# toggle marks on choices follow JUCE's own enumeration mark.
+known='ze-rvb:Program|lv2core#portProperty \| http://lv2plug.in/ns/lv2core#(enumeration|integer|toggled)|doap#maintainer|doap#release|ze-rvb:UI \| http://lv2plug.in/ns/lv2core#(extensionData|optionalFeature)'
 sord_validate $(find /usr/lib/lv2 -name '*.ttl' | sort) "$bundle"/*.ttl > "$work/validate.txt" 2>&1 || true
 awk '/^error/ { msg = $0; getline s; getline p; getline o; gsub(/^[ \t]+/, "", s); gsub(/^[ \t]+/, "", p); gsub(/^[ \t]+/, "", o); print msg " | " s " | " p " | " o }' \
     "$work/validate.txt" > "$work/errors.txt"

@@ -5,17 +5,19 @@
 namespace zervb::test
 {
 
-// Counts heap allocations made on the calling thread while a scope is open;
-// the test binary replaces the global operator new to do so.
+// Counts heap allocations and releases made on the calling thread while a
+// scope is open; the test binary replaces the global operators new and
+// delete to do so.
 struct AllocationCounter
 {
     AllocationCounter();
     ~AllocationCounter();
 
     std::size_t count() const;
+    std::size_t releases() const;
 
 private:
-    std::size_t start;
+    std::size_t start, releaseStart;
 };
 
 } // namespace zervb::test

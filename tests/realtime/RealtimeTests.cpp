@@ -122,6 +122,7 @@ TEST (Realtime, ProcessingAllocatesNothingAfterPreparation)
 
     EXPECT_FALSE (dsp.loading.active);
     EXPECT_EQ (allocations.count(), 0u);
+    EXPECT_EQ (allocations.releases(), 0u);
 }
 
 struct LoadCase
