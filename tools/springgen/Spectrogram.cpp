@@ -20,6 +20,9 @@ namespace
     constexpr std::uint8_t MARGIN = 254;
     constexpr std::uint8_t INK = 255;
 
+    // Glyph scales, tick length, spacing and the margins around the plot, in
+    // pixels: room for the title above, the labels and axis titles below and
+    // to the left.
     constexpr int TITLESCALE = 3;
     constexpr int LABELSCALE = 2;
     constexpr int TICK = 6;
