@@ -2,9 +2,27 @@
 # Installs what is missing, builds ZE-RVB and installs it for this user:
 # VST3 in ~/.vst3, LV2 in ~/.lv2, the standalone program and the renderer in
 # ~/.local/bin; then renders zervb-demo.wav through the renderer.
+#
+#   ./build.sh --deb   builds the Debian package instead, in build-deb/
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+if [ "$#" -gt 0 ]; then
+    if [ "$1" != "--deb" ] || [ "$#" -gt 1 ]; then
+        echo "usage: ./build.sh [--deb]" >&2
+        exit 2
+    fi
+    # A tree of its own: the user install's tree points the plug-ins at ~.
+    build="${ZERVB_DEB_BUILD_DIR:-$root/build-deb}"
+    "$root/tools/configure-build.sh" "$build" -DZERVB_BUILD_TESTS=OFF
+    (cd "$build" && cpack -G DEB)
+    echo
+    echo "Built the Debian package: $(ls "$build"/ze-rvb_*_amd64.deb)"
+    echo "Install it with: sudo apt install $(ls "$build"/ze-rvb_*_amd64.deb)"
+    exit 0
+fi
+
 build="${ZERVB_BUILD_DIR:-$root/build}"
 
 "$root/tools/configure-build.sh" "$build" \

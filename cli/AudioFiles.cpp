@@ -32,7 +32,7 @@ LoadedAudio readAudioFile (const juce::File& file)
         return result;
     }
 
-    if (! (reader->sampleRate >= 8000.0 && reader->sampleRate <= 768000.0))
+    if (! (reader->sampleRate >= minSampleRate && reader->sampleRate <= maxSampleRate))
     {
         result.error = file.getFullPathName() + " has an unsupported sample rate of " + juce::String (reader->sampleRate) + " Hz";
         return result;
@@ -54,19 +54,28 @@ LoadedAudio readAudioFile (const juce::File& file)
     return result;
 }
 
-juce::String writeAudioFile (const juce::AudioBuffer<float>& samples, double sampleRate, const juce::File& file,
-                             int bitDepth)
+namespace
 {
-    std::unique_ptr<juce::AudioFormat> format;
-    const auto extension = file.getFileExtension().toLowerCase();
+    // The output format follows the file name's extension; none means WAV.
+    std::unique_ptr<juce::AudioFormat> formatFor (const juce::File& file)
+    {
+        const auto extension = file.getFileExtension().toLowerCase();
 
-    if (extension == ".aif" || extension == ".aiff")
-        format = std::make_unique<juce::AiffAudioFormat>();
-    else if (extension == ".flac")
-        format = std::make_unique<juce::FlacAudioFormat>();
-    else if (extension == ".wav" || extension.isEmpty())
-        format = std::make_unique<juce::WavAudioFormat>();
-    else
+        if (extension == ".aif" || extension == ".aiff")
+            return std::make_unique<juce::AiffAudioFormat>();
+        if (extension == ".flac")
+            return std::make_unique<juce::FlacAudioFormat>();
+        if (extension == ".wav" || extension.isEmpty())
+            return std::make_unique<juce::WavAudioFormat>();
+        return {};
+    }
+}
+
+juce::String checkOutputFile (const juce::File& file, int bitDepth)
+{
+    const auto format = formatFor (file);
+
+    if (format == nullptr)
         return "cannot write " + file.getFileName() + ": use a .wav, .aif, .aiff or .flac name";
 
     if (! format->getPossibleBitDepths().contains (bitDepth))
@@ -75,6 +84,16 @@ juce::String writeAudioFile (const juce::AudioBuffer<float>& samples, double sam
     if (! file.getParentDirectory().isDirectory())
         return "cannot write " + file.getFullPathName() + ": the folder does not exist";
 
+    return {};
+}
+
+juce::String writeAudioFile (const juce::AudioBuffer<float>& samples, double sampleRate, const juce::File& file,
+                             int bitDepth)
+{
+    if (auto error = checkOutputFile (file, bitDepth); error.isNotEmpty())
+        return error;
+
+    const auto format = formatFor (file);
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
 
     {

@@ -5,6 +5,10 @@
 namespace zervb::cli
 {
 
+// The sample rates the renderer reads and renders at.
+constexpr int minSampleRate = 8000;
+constexpr int maxSampleRate = 768000;
+
 struct LoadedAudio
 {
     juce::AudioBuffer<float> samples;
@@ -14,6 +18,10 @@ struct LoadedAudio
 
 // WAV, AIFF, FLAC or Ogg Vorbis.
 LoadedAudio readAudioFile (const juce::File& file);
+
+// Whether `file` names a format and folder that can take samples of
+// `bitDepth`, so a render can stop before it starts; returns an error text or "".
+juce::String checkOutputFile (const juce::File& file, int bitDepth);
 
 // Writes through a temporary file beside the target that is moved into place
 // only when complete, so a failed render never leaves a partial file (nor

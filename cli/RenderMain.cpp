@@ -1,10 +1,9 @@
-// zervb-render: runs a sound file (or a built-in phrase) through ZE-RVB.
+// zervb-render: runs sound files (or a built-in phrase) through ZE-RVB.
 
-#include "AudioFiles.h"
+#include "BatchRender.h"
 #include "DemoSignal.h"
+#include "FileRender.h"
 #include "ParameterSettings.h"
-#include "RenderOptions.h"
-#include "Renderer.h"
 #include "ZERVBProcessor.h"
 
 #include <cstdio>
@@ -59,6 +58,71 @@ namespace
 
     // Renders longer than this get a progress bar.
     constexpr double progressAfterSeconds = 5.0;
+
+    juce::File fromWorkingDirectory (const juce::String& path)
+    {
+        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    }
+
+    int reportWritten (const juce::File& file, const FileResult& result)
+    {
+        if (result.error.isNotEmpty())
+            return failWith (result.error);
+
+        std::cerr << "zervb-render: wrote " << file.getFullPathName() << " (" << juce::String (result.seconds, 2) << " s)"
+                  << std::endl;
+        return 0;
+    }
+
+    int renderOne (const RenderOptions& options)
+    {
+        LoadedAudio source;
+
+        if (options.inputPaths.isEmpty())
+        {
+            source.sampleRate = demoSampleRate;
+            source.samples = makeDemoPhrase (demoSampleRate);
+        }
+        else
+        {
+            source = readAudioFile (fromWorkingDirectory (options.inputPaths[0]));
+            if (source.error.isNotEmpty())
+                return failWith (source.error);
+        }
+
+        const auto outputFile = options.outputPath.isNotEmpty() ? fromWorkingDirectory (options.outputPath)
+                                                                 : defaultOutputFile (options);
+
+        if (auto error = checkOutputFile (outputFile, options.bitDepth); error.isNotEmpty())
+            return failWith (error);
+
+        const bool longRender = source.samples.getNumSamples() > progressAfterSeconds * source.sampleRate;
+        ProgressBar bar (longRender && isatty (STDERR_FILENO));
+
+        const auto result = renderToFile (source, outputFile, options, [&bar] (double fraction) { bar.update (fraction); });
+        return reportWritten (outputFile, result);
+    }
+
+    int renderAll (const RenderOptions& options)
+    {
+        const auto folder = fromWorkingDirectory (options.outputFolder);
+        const auto plan = planBatch (options.inputPaths, folder, juce::File::getCurrentWorkingDirectory());
+
+        if (plan.error.isNotEmpty())
+            return failWith (plan.error, 2);
+
+        // Settings that one file cannot take, none can: say so once, before any work.
+        {
+            VEN::ZERVBProcessor probe;
+            if (auto error = applyOptions (probe, options); error.isNotEmpty())
+                return failWith (error);
+        }
+
+        if (! folder.isDirectory() && ! folder.createDirectory())
+            return failWith ("cannot create the folder " + folder.getFullPathName());
+
+        return renderBatch (plan.jobs, options, isatty (STDERR_FILENO)) == 0 ? 0 : 1;
+    }
 }
 
 int main (int argc, char* argv[])
@@ -82,47 +146,18 @@ int main (int argc, char* argv[])
         return 0;
     }
 
-    VEN::ZERVBProcessor processor;
-
     if (options.showList)
     {
+        VEN::ZERVBProcessor processor;
         std::cout << describeParametersAndPrograms (processor);
         return 0;
     }
 
-    LoadedAudio source;
-
-    if (options.inputPath.isEmpty())
+    if (options.impulseResponsePath.isNotEmpty())
     {
-        source.sampleRate = demoSampleRate;
-        source.samples = makeDemoPhrase (demoSampleRate);
-    }
-    else
-    {
-        source = readAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (options.inputPath));
-        if (source.error.isNotEmpty())
-            return failWith (source.error);
+        const auto file = fromWorkingDirectory (options.impulseResponsePath);
+        return reportWritten (file, writeImpulseResponse (file, options));
     }
 
-    const auto outputFile = options.outputPath.isNotEmpty()
-                              ? juce::File::getCurrentWorkingDirectory().getChildFile (options.outputPath)
-                              : defaultOutputFile (options);
-
-    const bool longRender = source.samples.getNumSamples() > progressAfterSeconds * source.sampleRate;
-    ProgressBar bar (longRender && isatty (STDERR_FILENO));
-
-    const auto result = renderThroughProcessor (
-        processor, source.samples, source.sampleRate, options,
-        [&options] (juce::AudioProcessor& p) { return applyOptions (p, options); },
-        [&bar] (double fraction) { bar.update (fraction); });
-
-    if (result.error.isNotEmpty())
-        return failWith (result.error);
-
-    if (auto error = writeAudioFile (result.output, source.sampleRate, outputFile, options.bitDepth); error.isNotEmpty())
-        return failWith (error);
-
-    std::cerr << "zervb-render: wrote " << outputFile.getFullPathName() << " ("
-              << juce::String (result.output.getNumSamples() / source.sampleRate, 2) << " s)" << std::endl;
-    return 0;
+    return options.isBatch() ? renderAll (options) : renderOne (options);
 }

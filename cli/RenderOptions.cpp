@@ -1,5 +1,8 @@
 #include "RenderOptions.h"
 
+#include "AudioFiles.h"
+#include "RenderUsage.h"
+
 namespace zervb::cli
 {
 
@@ -28,27 +31,7 @@ namespace
 
 juce::String usageText()
 {
-    return "Usage: zervb-render [options] [INPUT] [-o OUTPUT]\n"
-           "\n"
-           "Runs a sound file through the ZE-RVB spring reverb, exactly as a host drives the plug-in.\n"
-           "Without INPUT it renders a short built-in phrase (plucked notes and a snare hit).\n"
-           "INPUT: WAV, AIFF, FLAC or Ogg Vorbis, mono or stereo. The output has the input's sample rate.\n"
-           "\n"
-           "Options:\n"
-           "  -o, --output FILE      where to write (.wav, .aif/.aiff or .flac); default: zervb-demo.wav,\n"
-           "                         or INPUT's name with -zervb.wav beside it\n"
-           "  --program NAME|INDEX   start from a factory program (see --list)\n"
-           "  --set \"NAME=TEXT\"      set a parameter from its display text, e.g. \"Pre Delay=25 ms\",\n"
-           "                         \"Spring=Spring C\"; \"NAME=norm:0.25\" sets a normalised value 0 to 1.\n"
-           "                         Repeatable; applied after --program, in order.\n"
-           "  --block N              host block size in samples (default 512)\n"
-           "  --double               process in double precision\n"
-           "  --bits 16|24|32        output sample format (32 is floating point; default 24)\n"
-           "  --mono                 mono output (a stereo input is mixed down first)\n"
-           "  --tail SECONDS         how long to keep rendering after the input ends\n"
-           "                         (default: until the reverb has died away)\n"
-           "  --list                 list the parameters, their ranges and the programs\n"
-           "  -h, --help             show this help\n";
+    return usage::helpText;
 }
 
 ParseResult parseArguments (const juce::StringArray& args)
@@ -95,6 +78,26 @@ ParseResult parseArguments (const juce::StringArray& args)
             if (! needValue (value) || value.isEmpty())
                 return fail (arg + " needs a file name");
             o.outputPath = value;
+        }
+        else if (arg == "-d" || arg == "--output-dir")
+        {
+            if (! needValue (value) || value.isEmpty())
+                return fail (arg + " needs a folder");
+            o.outputFolder = value;
+        }
+        else if (arg == "--ir")
+        {
+            if (! needValue (value) || value.isEmpty())
+                return fail ("--ir needs a file name");
+            o.impulseResponsePath = value;
+        }
+        else if (arg == "--rate")
+        {
+            int rate = 0;
+            if (! needValue (value) || ! parseWholeNumber (value, rate) || rate < minSampleRate || rate > maxSampleRate)
+                return fail ("--rate needs a sample rate in Hz from " + juce::String (minSampleRate) + " to "
+                             + juce::String (maxSampleRate));
+            o.impulseSampleRate = rate;
         }
         else if (arg == "--program")
         {
@@ -144,14 +147,36 @@ ParseResult parseArguments (const juce::StringArray& args)
         {
             return fail ("unknown option " + arg + " (see --help)");
         }
-        else if (o.inputPath.isEmpty())
-        {
-            o.inputPath = arg;
-        }
         else
         {
-            return fail ("only one input file can be given (found " + o.inputPath + " and " + arg + ")");
+            o.inputPaths.add (arg);
         }
+    }
+
+    if (o.showHelp || o.showList)
+        return result;
+
+    if (o.impulseResponsePath.isNotEmpty())
+    {
+        if (! o.inputPaths.isEmpty() || o.outputPath.isNotEmpty() || o.isBatch())
+            return fail ("--ir renders an impulse, not a file: leave out INPUT, -o and -d");
+    }
+    else if (o.impulseSampleRate.has_value())
+    {
+        return fail ("--rate sets the rate of --ir only; a render keeps its input's rate");
+    }
+
+    if (o.isBatch())
+    {
+        if (o.inputPaths.isEmpty())
+            return fail ("-d needs at least one input file");
+        if (o.outputPath.isNotEmpty())
+            return fail ("-o names one output; with -d the outputs are named after the inputs");
+    }
+    else if (o.inputPaths.size() > 1)
+    {
+        return fail ("only one input file can be given without -d OUTDIR (found " + o.inputPaths[0] + " and "
+                     + o.inputPaths[1] + ")");
     }
 
     return result;
@@ -159,10 +184,10 @@ ParseResult parseArguments (const juce::StringArray& args)
 
 juce::File defaultOutputFile (const RenderOptions& options)
 {
-    if (options.inputPath.isEmpty())
+    if (options.inputPaths.isEmpty())
         return juce::File::getCurrentWorkingDirectory().getChildFile ("zervb-demo.wav");
 
-    const auto input = juce::File::getCurrentWorkingDirectory().getChildFile (options.inputPath);
+    const auto input = juce::File::getCurrentWorkingDirectory().getChildFile (options.inputPaths[0]);
     return input.getSiblingFile (input.getFileNameWithoutExtension() + "-zervb.wav");
 }
 

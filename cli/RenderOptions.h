@@ -18,8 +18,11 @@ struct RenderOptions
         bool normalised = false; // "NAME=norm:0.25"
     };
 
-    juce::String inputPath;                 // empty: render the built-in demo phrase
+    juce::StringArray inputPaths;           // empty: render the built-in demo phrase
     juce::String outputPath;
+    juce::String outputFolder;              // -d: one output per input, named after it
+    juce::String impulseResponsePath;       // --ir: the settings' response instead of a render
+    std::optional<double> impulseSampleRate;
     juce::String program;                   // name or index; empty: the defaults
     juce::Array<Setting> settings;
     int blockSize = 512;
@@ -29,6 +32,8 @@ struct RenderOptions
     std::optional<double> tailSeconds;      // empty: until the reverb has died away
     bool showList = false;
     bool showHelp = false;
+
+    bool isBatch() const { return outputFolder.isNotEmpty(); }
 };
 
 struct ParseResult

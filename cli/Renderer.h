@@ -16,8 +16,10 @@ namespace zervb::cli
 // too.
 constexpr double preRollSeconds = 2.0;
 
-// Rendering stops this long after the output has fallen below -96 dBFS.
-constexpr double silenceToStopSeconds = 0.5;
+// Rendering stops this long after the output has fallen below -96 dBFS:
+// longer than the longest pre-delay (500 ms) with a spring's first echo, so
+// a render whose dry signal is muted does not stop before its reverb starts.
+constexpr double silenceToStopSeconds = 1.0;
 constexpr float silenceLevel = 1.5849e-5f;
 
 struct RenderResult

@@ -1,5 +1,8 @@
 #include "AudioFiles.h"
+#include "BatchPlan.h"
 #include "RenderOptions.h"
+#include "RenderUsage.h"
+#include "Renderer.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -59,6 +62,23 @@ protected:
         return file;
     }
 
+    void writeOggTone (const juce::String& name, int channels, double sampleRate, double seconds)
+    {
+        juce::AudioBuffer<float> tone (channels, (int) (seconds * sampleRate));
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < tone.getNumSamples(); ++i)
+                tone.setSample (ch, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * i / sampleRate));
+
+        juce::OggVorbisAudioFormat ogg;
+        auto stream = scratch.getChildFile (name).createOutputStream();
+        ASSERT_NE (stream, nullptr);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            ogg.createWriterFor (stream.get(), sampleRate, (unsigned int) channels, 16, {}, 5));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    }
+
     juce::StringArray filesInScratch() const
     {
         juce::StringArray names;
@@ -105,6 +125,18 @@ TEST_F (Renderer, BadInputFailsCleanlyWithoutLeavingAFile)
         { "bad tail", { "tone.wav", "--tail", "long" }, "--tail", 2 },
         { "two inputs", { "tone.wav", "tone.wav" }, "only one input", 2 },
         { "set without value", { "tone.wav", "--set", "Mix" }, "NAME=VALUE", 2 },
+        { "-d without input", { "-d", "out" }, "-d needs at least one input", 2 },
+        { "-o with -d", { "tone.wav", "-d", "out", "-o", "x.wav" }, "with -d the outputs are named", 2 },
+        { "one input twice in a batch", { "tone.wav", "tone.wav", "-d", "out" }, "is given twice", 2 },
+        { "batch output over its input", { "tone.wav", "-d", "." }, "would replace the input", 2 },
+        { "batch with a bad program", { "tone.wav", "-d", "out", "--program", "Cathedral" }, "unknown program", 1 },
+        { "--ir with an input", { "tone.wav", "--ir", "ir.wav" }, "--ir renders an impulse", 2 },
+        { "--rate without --ir", { "tone.wav", "--rate", "44100" }, "--rate sets the rate of --ir only", 2 },
+        { "rate out of range", { "--ir", "ir.wav", "--rate", "12" }, "--rate needs", 2 },
+        { "--ir without a name", { "--ir" }, "--ir needs a file name", 2 },
+        { "impulse response in an unknown format", { "--ir", "ir.mp3" }, "cannot write", 1 },
+        { "impulse response with a bad setting", { "--ir", "ir.wav", "--set", "Wobble=1" }, "unknown parameter", 1 },
+        { "silent impulse response", { "--ir", "ir.wav", "--set", "Output A=0 %", "--set", "Output B=0 %" }, "silent", 1 },
     };
 
     const auto before = filesInScratch();
@@ -211,6 +243,266 @@ TEST_F (Renderer, HelpAndListExitCleanly)
     EXPECT_TRUE (filesInScratch().isEmpty());
 }
 
+juce::AudioBuffer<float> readAll (const juce::File& file, double& sampleRate)
+{
+    const auto loaded = zervb::cli::readAudioFile (file);
+    EXPECT_EQ (loaded.error, "") << file.getFullPathName();
+    sampleRate = loaded.sampleRate;
+    return loaded.samples;
+}
+
+struct BatchInput
+{
+    const char* name;
+    int channels;        // 0: not audio at all; -1: missing
+    double sampleRate;
+    const char* output;  // expected in the output folder, or nullptr
+    const char* error;   // part of its failure line, or nullptr
+};
+
+// Several inputs in one call: every good file is rendered exactly as it would
+// be on its own (no state leaks between the parallel renders), every bad one
+// fails alone with its own line, an existing output of a failed file is left
+// alone, and no temporary file remains.
+TEST_F (Renderer, BatchRendersEveryGoodFileAndReportsEachBadOne)
+{
+    const std::vector<BatchInput> cases {
+        { "a.wav", 1, 48000.0, "a.wav", nullptr },
+        { "b.flac", 2, 44100.0, "b.flac", nullptr },
+        { "c.aiff", 2, 96000.0, "c.aiff", nullptr },
+        { "d.ogg", 2, 48000.0, "d.wav", nullptr },
+        { "notes.wav", 0, 0.0, nullptr, "is not an audio file" },
+        { "missing.wav", -1, 0.0, nullptr, "no such file" },
+    };
+
+    juce::StringArray args;
+    for (const auto& c : cases)
+    {
+        args.add (c.name);
+        if (c.channels == 0)
+            scratch.getChildFile (c.name).replaceWithText ("this is not audio\n");
+        else if (c.channels > 0 && juce::String (c.name).endsWith (".ogg"))
+            writeOggTone (c.name, c.channels, c.sampleRate, 0.3);
+        else if (c.channels > 0)
+            writeTone (c.name, c.channels, c.sampleRate, 0.3);
+    }
+
+    const auto folder = scratch.getChildFile ("out");
+    ASSERT_TRUE (folder.createDirectory());
+    folder.getChildFile ("notes.wav").replaceWithText ("precious");
+
+    args.addArray ({ "-d", "out", "--tail", "0.4" });
+    const auto run = runRenderer (args, scratch);
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+
+    juce::StringArray lines;
+    lines.addLines (run.output.trimEnd());
+    EXPECT_EQ (lines.size(), (int) cases.size() + 1) << run.output;
+    EXPECT_TRUE (lines[lines.size() - 1].contains ("4 of 6 files rendered into out, 2 failed")) << run.output;
+
+    juce::StringArray expectedFiles { "notes.wav" };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        const auto tag = "zervb-render: [" + juce::String (i + 1) + "/6] " + c.name;
+        juce::String mine;
+        for (const auto& l : lines)
+            if (l.startsWith (tag + " "))
+                mine = l;
+        ASSERT_TRUE (mine.isNotEmpty()) << c.name << ": no line in\n" << run.output;
+
+        if (c.error != nullptr)
+        {
+            EXPECT_TRUE (mine.contains ("failed: ") && mine.contains (c.error)) << mine;
+            continue;
+        }
+
+        expectedFiles.add (c.output);
+        EXPECT_TRUE (mine.contains (folder.getChildFile (c.output).getFullPathName())) << mine;
+
+        // The same input rendered on its own, in a process of its own.
+        const auto single = runRenderer ({ c.name, "--tail", "0.4", "-o", "single.wav" }, scratch);
+        ASSERT_EQ (single.exitCode, 0) << single.output;
+        double batchRate = 0.0, singleRate = 0.0;
+        const auto batchAudio = readAll (folder.getChildFile (c.output), batchRate);
+        const auto singleAudio = readAll (scratch.getChildFile ("single.wav"), singleRate);
+        EXPECT_EQ (batchRate, c.sampleRate) << c.name;
+        EXPECT_EQ (singleRate, c.sampleRate) << c.name;
+        ASSERT_EQ (batchAudio.getNumChannels(), 2) << c.name;
+        ASSERT_EQ (batchAudio.getNumSamples(), singleAudio.getNumSamples()) << c.name;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < batchAudio.getNumSamples(); ++n)
+                ASSERT_EQ (batchAudio.getSample (ch, n), singleAudio.getSample (ch, n)) << c.name << " channel " << ch << " sample " << n;
+        scratch.getChildFile ("single.wav").deleteFile();
+    }
+
+    juce::StringArray written;
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+        written.add (f.getFileName());
+    written.sort (false);
+    expectedFiles.sort (false);
+    EXPECT_EQ (written, expectedFiles);
+    EXPECT_EQ (folder.getChildFile ("notes.wav").loadFileAsString(), "precious");
+}
+
+TEST_F (Renderer, BatchMakesItsOutputFolder)
+{
+    writeTone ("tone.wav", 1, 48000.0, 0.1);
+    const auto run = runRenderer ({ "tone.wav", "-d", "new/folder", "--tail", "0.1" }, scratch);
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (scratch.getChildFile ("new/folder/tone.wav").existsAsFile());
+    EXPECT_TRUE (run.output.contains ("1 of 1 files rendered into new/folder")) << run.output;
+}
+
+struct ImpulseCase
+{
+    const char* what;
+    std::vector<const char*> extra;
+    double sampleRate;
+    int channels;
+    double silentBeforeSeconds; // the pre-delay: nothing may come out before it
+};
+
+// The response is the wet path alone (no dry impulse at the start, whatever
+// Mix and Dry Mute say), at the asked rate, cut where it has died away; and
+// it is what another convolver needs: the input convolved with it is what
+// the plug-in makes of that input with its dry signal muted.
+TEST_F (Renderer, ImpulseResponseIsTheWetResponseOfTheSettings)
+{
+    const std::vector<ImpulseCase> cases {
+        { "defaults", {}, 48000.0, 2, 0.0 },
+        { "factory program at 44.1 kHz", { "--program", "Surf And Turf", "--rate", "44100" }, 44100.0, 2, 0.0 },
+        { "mono, short spring", { "--mono", "--set", "Spring=Spring D", "--set", "Spring Size=1/2" }, 48000.0, 1, 0.0 },
+        { "longest pre-delay", { "--set", "Pre Delay=500 ms", "--set", "Dry Mute=Off", "--set", "Mix=0 %" }, 48000.0, 2, 0.5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray settings;
+        for (const char* a : c.extra)
+            settings.add (a);
+
+        juce::StringArray args { "--ir", "ir.wav", "--bits", "32" };
+        args.addArray (settings);
+        const auto run = runRenderer (args, scratch);
+        ASSERT_EQ (run.exitCode, 0) << c.what << ": " << run.output;
+
+        double rate = 0.0;
+        const auto ir = readAll (scratch.getChildFile ("ir.wav"), rate);
+        EXPECT_EQ (rate, c.sampleRate) << c.what;
+        ASSERT_EQ (ir.getNumChannels(), c.channels) << c.what;
+        const int silentSamples = (int) (c.silentBeforeSeconds * rate);
+        EXPECT_LT (ir.getMagnitude (0, juce::jmax (1, silentSamples)), 1.0e-6f) << c.what << ": dry impulse or early output";
+        EXPECT_GT (ir.getMagnitude (silentSamples, ir.getNumSamples() - silentSamples), 0.01f) << c.what;
+        const int n = ir.getNumSamples();
+        EXPECT_GE (ir.getMagnitude (n - 1, 1), zervb::cli::silenceLevel * 0.5f) << c.what << ": not cut at its end";
+
+        // Three clicks through the plug-in, wet only, against the clicks
+        // convolved with the response.
+        struct Click { int at; float gain; };
+        const Click clicks[] { { 0, 0.5f }, { 700, -0.25f }, { 5000, 0.125f } };
+        juce::AudioBuffer<float> input (1, 6000);
+        input.clear();
+        for (const auto& click : clicks)
+            input.setSample (0, click.at, click.gain);
+        ASSERT_EQ (zervb::cli::writeAudioFile (input, rate, scratch.getChildFile ("clicks.wav"), 32), "");
+
+        juce::StringArray renderArgs { "clicks.wav", "-o", "wet.wav", "--bits", "32" };
+        for (const auto& a : settings)
+            if (a != "--rate" && a != "44100")
+                renderArgs.add (a);
+        renderArgs.addArray ({ "--set", "Mix=100 %", "--set", "Dry Mute=On" });
+        const auto render = runRenderer (renderArgs, scratch);
+        ASSERT_EQ (render.exitCode, 0) << c.what << ": " << render.output;
+        double wetRate = 0.0;
+        const auto wet = readAll (scratch.getChildFile ("wet.wav"), wetRate);
+        ASSERT_EQ (wet.getNumChannels(), c.channels) << c.what;
+
+        float worst = 0.0f;
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < juce::jmin (wet.getNumSamples(), n + 5000); ++i)
+            {
+                float expected = 0.0f;
+                for (const auto& click : clicks)
+                    if (i - click.at >= 0 && i - click.at < n)
+                        expected += click.gain * ir.getSample (ch, i - click.at);
+                const float got = i < wet.getNumSamples() ? wet.getSample (ch, i) : 0.0f;
+                worst = juce::jmax (worst, std::abs (got - expected));
+            }
+        EXPECT_LT (worst, 1.0e-4f) << c.what;
+    }
+}
+
+struct OutputNameCase
+{
+    const char* input;
+    const char* output;
+};
+
+TEST (BatchPlan, OutputsAreNamedAfterTheirInputsInAWritableFormat)
+{
+    const std::vector<OutputNameCase> cases {
+        { "a.wav", "a.wav" },   { "b.FLAC", "b.FLAC" },   { "c.aif", "c.aif" },     { "d.aiff", "d.aiff" },
+        { "e.ogg", "e.wav" },   { "f", "f.wav" },         { "sub/g.flac", "g.flac" }, { "h.take2.wav", "h.take2.wav" },
+    };
+
+    const auto base = juce::File ("/tmp/in");
+    const auto folder = juce::File ("/tmp/out");
+    for (const auto& c : cases)
+        EXPECT_EQ (zervb::cli::batchOutputFile (base.getChildFile (c.input), folder), folder.getChildFile (c.output)) << c.input;
+}
+
+struct PlanCase
+{
+    const char* what;
+    juce::StringArray inputs;
+    const char* folder;
+    const char* error; // part of it, or "" when the plan is good
+};
+
+TEST (BatchPlan, RefusesOutputsThatCollideOrReplaceAnInput)
+{
+    const std::vector<PlanCase> cases {
+        { "distinct names", { "a.wav", "b.wav", "a.flac" }, "/tmp/out", "" },
+        { "one name from two folders", { "x/a.wav", "y/a.wav" }, "/tmp/out", "would both be written to /tmp/out/a.wav" },
+        { "ogg and wav of one name", { "a.ogg", "a.wav" }, "/tmp/out", "would both be written" },
+        { "one input twice", { "a.wav", "./a.wav" }, "/tmp/out", "is given twice" },
+        { "into the inputs' own folder", { "a.wav" }, "/tmp/in", "would replace the input a.wav" },
+        { "over another input", { "a.ogg", "sub/a.wav" }, "/tmp/in/sub", "would replace the input sub/a.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto plan = zervb::cli::planBatch (c.inputs, juce::File (c.folder), juce::File ("/tmp/in"));
+        if (juce::String (c.error).isEmpty())
+        {
+            EXPECT_EQ (plan.error, "") << c.what;
+            EXPECT_EQ ((int) plan.jobs.size(), c.inputs.size()) << c.what;
+        }
+        else
+        {
+            EXPECT_TRUE (plan.error.contains (c.error)) << c.what << ": " << plan.error;
+        }
+    }
+}
+
+// The help text and the parser are kept apart; the usage file lists the
+// options both must know.
+TEST (RenderOptions, UnderstandsEveryOptionTheHelpLists)
+{
+    EXPECT_EQ (zervb::cli::usageText(), juce::String (zervb::cli::usage::helpText));
+
+    for (const auto& option : zervb::cli::usage::options)
+    {
+        juce::StringArray args { option.name };
+        if (juce::String (option.value).isNotEmpty())
+            args.add ("1");
+        const auto parsed = zervb::cli::parseArguments (args);
+        EXPECT_FALSE (parsed.error.startsWith ("unknown option")) << option.name << ": " << parsed.error;
+        EXPECT_TRUE (zervb::cli::usageText().contains (option.name)) << option.name;
+    }
+}
+
 TEST (RenderOptions, ParsesEveryOption)
 {
     const auto parsed = zervb::cli::parseArguments ({ "in.flac", "-o", "x.wav", "--program", "3", "--set", "Pre Delay = 25 ms",
@@ -218,7 +510,7 @@ TEST (RenderOptions, ParsesEveryOption)
                                                       "--tail", "2.5", "--mono" });
     ASSERT_EQ (parsed.error, "");
     const auto& o = parsed.options;
-    EXPECT_EQ (o.inputPath, "in.flac");
+    EXPECT_EQ (o.inputPaths, juce::StringArray { "in.flac" });
     EXPECT_EQ (o.outputPath, "x.wav");
     EXPECT_EQ (o.program, "3");
     ASSERT_EQ (o.settings.size(), 2);

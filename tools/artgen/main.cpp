@@ -3,6 +3,10 @@
 // the machine's fonts or random state.
 //
 // usage: zervb_artgen <output folder> <font folder>
+//        zervb_artgen --icons <output folder> <icon name> <size>...
+//
+// The second form draws the program's icon at each size, as
+// <output folder>/hicolor/<size>x<size>/apps/<icon name>.png.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -11,6 +15,7 @@
 #include <map>
 
 #include "AboutPage.h"
+#include "AppIcon.h"
 #include "ArtFonts.h"
 #include "ArtworkTable.h"
 #include "Buttons.h"
@@ -82,13 +87,50 @@ juce::MemoryBlock encodePng (const juce::Image& image)
     return bytes.getMemoryBlock();
 }
 
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    const auto png = encodePng (image);
+    if (png.isEmpty() || ! file.getParentDirectory().createDirectory() || ! file.replaceWithData (png.getData(), png.getSize()))
+    {
+        std::cerr << "zervb_artgen: cannot write " << file.getFullPathName() << "\n";
+        return false;
+    }
+    return true;
+}
+
+int drawIcons (const juce::File& outputFolder, const juce::String& name, const juce::StringArray& sizes)
+{
+    for (const auto& text : sizes)
+    {
+        const int size = text.getIntValue();
+        if (size < 16 || size > 1024)
+        {
+            std::cerr << "zervb_artgen: icon size " << text << " is not between 16 and 1024\n";
+            return 2;
+        }
+        const auto folder = juce::String (size) + "x" + juce::String (size);
+        if (! writePng (ArtGen::drawAppIcon (size), outputFolder.getChildFile ("hicolor/" + folder + "/apps/" + name + ".png")))
+            return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main (int argc, char** argv)
 {
+    if (argc >= 5 && juce::String (argv[1]) == "--icons")
+    {
+        juce::StringArray sizes;
+        for (int i = 4; i < argc; ++i)
+            sizes.add (argv[i]);
+        return drawIcons (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]), argv[3], sizes);
+    }
+
     if (argc != 3)
     {
-        std::cerr << "usage: zervb_artgen <output folder> <font folder>\n";
+        std::cerr << "usage: zervb_artgen <output folder> <font folder>\n"
+                     "       zervb_artgen --icons <output folder> <icon name> <size>...\n";
         return 2;
     }
 

@@ -135,7 +135,10 @@ int main (int argc, char** argv)
         {
             const auto ir = IR::springIrOfSpring (s, IR::SIZEONE, 22050);
             const std::string path = pngDirectory + "/spring-" + char ('a' + s) + ".png";
-            if (! writeSpectrogramPng (path, { ir.data, ir.length, 44100.0 }))
+            SpectrogramView view;
+            view.title = std::string (IR::SPRINGNAMES[s]) + ", size 1";
+            view.subtitle = std::string (TANKS[s].character) + ", 44.1 kHz";
+            if (! writeSpectrogramPng (path, { ir.data, ir.length, 44100.0 }, view))
             {
                 std::fprintf (stderr, "cannot write %s\n", path.c_str());
                 return 1;

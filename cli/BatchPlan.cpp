@@ -1,0 +1,54 @@
+#include "BatchPlan.h"
+
+#include <map>
+
+namespace zervb::cli
+{
+
+juce::File batchOutputFile (const juce::File& input, const juce::File& folder)
+{
+    const auto extension = input.getFileExtension().toLowerCase();
+    const bool writable = extension == ".wav" || extension == ".aif" || extension == ".aiff" || extension == ".flac";
+    return folder.getChildFile (writable ? input.getFileName() : input.getFileNameWithoutExtension() + ".wav");
+}
+
+BatchPlan planBatch (const juce::StringArray& inputNames, const juce::File& folder, const juce::File& base)
+{
+    BatchPlan plan;
+    for (const auto& name : inputNames)
+    {
+        const auto input = base.getChildFile (name);
+        plan.jobs.push_back ({ name, input, batchOutputFile (input, folder) });
+    }
+
+    std::map<juce::String, const BatchJob*> writing; // output path -> the job that writes it
+    std::map<juce::String, const BatchJob*> reading; // input path -> the job that reads it
+    for (const auto& job : plan.jobs)
+        reading.emplace (job.input.getFullPathName(), &job);
+
+    for (const auto& job : plan.jobs)
+    {
+        const auto output = job.output.getFullPathName();
+
+        if (const auto earlier = writing.find (output); earlier != writing.end())
+        {
+            plan.error = earlier->second->input == job.input
+                           ? job.inputName + " is given twice"
+                           : earlier->second->inputName + " and " + job.inputName + " would both be written to " + output;
+            return plan;
+        }
+
+        if (const auto replaced = reading.find (output); replaced != reading.end())
+        {
+            plan.error = "the output for " + job.inputName + " would replace the input " + replaced->second->inputName
+                       + "; choose another -d folder";
+            return plan;
+        }
+
+        writing.emplace (output, &job);
+    }
+
+    return plan;
+}
+
+} // namespace zervb::cli

@@ -1,0 +1,101 @@
+#include "FileRender.h"
+
+#include "DemoSignal.h"
+#include "ParameterSettings.h"
+#include "ZERVBProcessor.h"
+
+namespace zervb::cli
+{
+
+namespace
+{
+    FileResult written (const juce::AudioBuffer<float>& samples, double sampleRate, const juce::File& output,
+                        const RenderOptions& options)
+    {
+        if (auto error = writeAudioFile (samples, sampleRate, output, options.bitDepth); error.isNotEmpty())
+            return { error };
+        return { {}, samples.getNumSamples() / sampleRate };
+    }
+
+    // Whatever the settings, another convolver mixes the dry signal itself:
+    // the response holds the wet path only.
+    juce::String makeWetOnly (juce::AudioProcessor& processor)
+    {
+        for (const auto& setting : { RenderOptions::Setting { "Mix", "1", true }, RenderOptions::Setting { "Dry Mute", "On" } })
+            if (auto error = applySetting (processor, setting); error.isNotEmpty())
+                return error;
+        return {};
+    }
+
+    int lengthAboveSilence (const juce::AudioBuffer<float>& samples)
+    {
+        int length = 0;
+        for (int ch = 0; ch < samples.getNumChannels(); ++ch)
+        {
+            const float* data = samples.getReadPointer (ch);
+            for (int i = samples.getNumSamples(); i > length; --i)
+                if (std::abs (data[i - 1]) >= silenceLevel)
+                {
+                    length = i;
+                    break;
+                }
+        }
+        return length;
+    }
+}
+
+FileResult renderToFile (const LoadedAudio& source, const juce::File& output, const RenderOptions& options,
+                         const Progress& progress)
+{
+    VEN::ZERVBProcessor processor;
+    const auto result = renderThroughProcessor (
+        processor, source.samples, source.sampleRate, options,
+        [&options] (juce::AudioProcessor& p) { return applyOptions (p, options); }, progress);
+
+    if (result.error.isNotEmpty())
+        return { result.error };
+
+    return written (result.output, source.sampleRate, output, options);
+}
+
+FileResult renderFileToFile (const juce::File& input, const juce::File& output, const RenderOptions& options,
+                             const Progress& progress)
+{
+    const auto source = readAudioFile (input);
+    if (source.error.isNotEmpty())
+        return { source.error };
+
+    if (auto error = checkOutputFile (output, options.bitDepth); error.isNotEmpty())
+        return { error };
+
+    return renderToFile (source, output, options, progress);
+}
+
+FileResult writeImpulseResponse (const juce::File& output, const RenderOptions& options)
+{
+    if (auto error = checkOutputFile (output, options.bitDepth); error.isNotEmpty())
+        return { error };
+
+    const double sampleRate = options.impulseSampleRate.value_or (demoSampleRate);
+    juce::AudioBuffer<float> impulse (1, 1);
+    impulse.setSample (0, 0, 1.0f);
+
+    VEN::ZERVBProcessor processor;
+    auto result = renderThroughProcessor (processor, impulse, sampleRate, options, [&options] (juce::AudioProcessor& p) {
+        if (auto error = applyOptions (p, options); error.isNotEmpty())
+            return error;
+        return makeWetOnly (p);
+    });
+
+    if (result.error.isNotEmpty())
+        return { result.error };
+
+    const int length = lengthAboveSilence (result.output);
+    if (length == 0)
+        return { "the impulse response is silent with these settings (are the output levels at 0?)" };
+
+    result.output.setSize (result.output.getNumChannels(), length, true);
+    return written (result.output, sampleRate, output, options);
+}
+
+} // namespace zervb::cli

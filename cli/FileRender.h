@@ -1,0 +1,28 @@
+#pragma once
+
+#include "AudioFiles.h"
+#include "Renderer.h"
+
+namespace zervb::cli
+{
+
+struct FileResult
+{
+    juce::String error;     // empty on success
+    double seconds = 0.0;   // length of what was written
+};
+
+// Runs `source` through a ZE-RVB processor of its own, set up by `options`,
+// and writes the result to `output`. Safe to call from several threads at once.
+FileResult renderToFile (const LoadedAudio& source, const juce::File& output, const RenderOptions& options,
+                         const Progress& progress = {});
+
+// The same for a sound file: the output's name is checked before the input is
+// read, so a render that cannot be written is not started.
+FileResult renderFileToFile (const juce::File& input, const juce::File& output, const RenderOptions& options,
+                             const Progress& progress = {});
+
+// The settings' wet response to a unit impulse, cut where it has died away.
+FileResult writeImpulseResponse (const juce::File& output, const RenderOptions& options);
+
+} // namespace zervb::cli

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Builds the Debian package from an already built tree, unpacks it into a
+# scratch root and checks its fields, its files and that the programs in it
+# run; then lintian must find no error.
+#   debian-package.sh BUILD_DIR VERSION
+set -uo pipefail
+
+build="$(realpath "$1")"
+version="$2"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+status=0
+
+fail() {
+    echo "FAIL: $*"
+    status=1
+}
+
+if ! cpack -G DEB -B "$scratch/out" --config "$build/CPackConfig.cmake" > "$scratch/cpack.log" 2>&1; then
+    cat "$scratch/cpack.log"
+    fail "cpack failed"
+    exit 1
+fi
+
+deb="$scratch/out/ze-rvb_${version}_amd64.deb"
+[ -f "$deb" ] || { fail "no $deb: $(ls "$scratch/out")"; exit 1; }
+
+# field | expected value (a leading ~ means "contains")
+fields=(
+    "Package|ze-rvb"
+    "Version|$version"
+    "Architecture|amd64"
+    "Section|sound"
+    "Maintainer|~ze-rvb@vennfield.org"
+    "Description|~spring reverb"
+    "Depends|~libc6"
+    "Depends|~libasound2"
+    "Depends|~libfreetype6"
+    "Depends|~libstdc++6"
+)
+for entry in "${fields[@]}"; do
+    name="${entry%%|*}"
+    want="${entry#*|}"
+    got="$(dpkg-deb -f "$deb" "$name")"
+    if [[ "$want" == "~"* ]]; then
+        [[ "$got" == *"${want#\~}"* ]] || fail "$name is '$got', lacks '${want#\~}'"
+    else
+        [ "$got" = "$want" ] || fail "$name is '$got', expected '$want'"
+    fi
+done
+
+root="$scratch/root"
+dpkg -x "$deb" "$root"
+
+expected=(
+    usr/bin/ZE-RVB
+    usr/bin/zervb-render
+    usr/lib/vst3/ZE-RVB.vst3/Contents/x86_64-linux/ZE-RVB.so
+    usr/lib/lv2/ZE-RVB.lv2/libZE-RVB.so
+    usr/lib/lv2/ZE-RVB.lv2/manifest.ttl
+    usr/share/doc/ze-rvb/ZE-RVB-Manual.html
+    usr/share/doc/ze-rvb/copyright
+    usr/share/doc/ze-rvb/changelog.gz
+    usr/share/man/man1/ZE-RVB.1.gz
+    usr/share/man/man1/zervb-render.1.gz
+    usr/share/bash-completion/completions/zervb-render
+    usr/share/applications/org.vennfield.zervb.desktop
+    usr/share/metainfo/org.vennfield.zervb.metainfo.xml
+    usr/share/icons/hicolor/16x16/apps/org.vennfield.zervb.png
+    usr/share/icons/hicolor/48x48/apps/org.vennfield.zervb.png
+    usr/share/icons/hicolor/512x512/apps/org.vennfield.zervb.png
+)
+for file in "${expected[@]}"; do
+    [ -f "$root/$file" ] || fail "the package lacks /$file"
+done
+
+outside="$(cd "$root" && find . -mindepth 1 -maxdepth 1 ! -name usr)"
+[ -z "$outside" ] || fail "files outside /usr: $outside"
+for binary in usr/bin/ZE-RVB usr/bin/zervb-render usr/lib/vst3/ZE-RVB.vst3/Contents/x86_64-linux/ZE-RVB.so \
+              usr/lib/lv2/ZE-RVB.lv2/libZE-RVB.so; do
+    file -b "$root/$binary" | grep -q ", stripped" || fail "/$binary is not stripped"
+done
+"$root/usr/bin/zervb-render" --help | grep -q "^Usage: zervb-render" || fail "the packaged renderer does not run"
+
+lintian --fail-on error --display-info "$deb" 2>&1 | grep -v "running with root privileges" | tee "$scratch/lintian.log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian reports errors"
+
+echo "package: $(basename "$deb"), $(du -h "$deb" | cut -f1), $(dpkg-deb -c "$deb" | grep -vc '/$') files"
+[ "$status" -eq 0 ] && echo "debian package: fields, files and lintian as expected"
+exit "$status"
