@@ -2,6 +2,7 @@
 
 #include "LevelLaws.h"
 #include "SampleRateFamily.h"
+#include "SharedResponses.h"
 #include "SpringIrs.h"
 
 #include "ven_dsp/FilterDesign.h"
@@ -84,10 +85,11 @@ void ZERVBDsp::prepareToPlay (double newSampleRate, int newBlockSize, int newNum
             decimationFactor = family.decimation;
         }
 
-        fillBank (family.baseRate == 44100 ? 22050 : 24000);
+        const int bankFamily = family.baseRate == 44100 ? 22050 : 24000;
+        fillBank (bankFamily);
 
         if (family.resample)
-            resampleBank();
+            resampleBank (bankFamily);
 
         rateGain = sampleRateGain (sampleRate);
         sizeBlockBuffers();
@@ -98,39 +100,60 @@ void ZERVBDsp::prepareToPlay (double newSampleRate, int newBlockSize, int newNum
     resetRunningState();
 }
 
+// The stored sizes are read where they are embedded; size "2" (size "1"
+// stretched to twice its length) is made once per family for the process.
 void ZERVBDsp::fillBank (int family)
 {
-    for (auto& entry : bank)
-        entry.clear();
+    const auto stretched = DSP::sharedResponses ({ 0, family, 1, 1 }, [family] {
+        DSP::ResponseSet set;
+        fftconvolver::TwoStageFFTConvolver stretcher;
+
+        for (int spring = 0; spring < 6; ++spring)
+        {
+            const auto one = IR::springIrOfSpring (spring, 3, family);
+            const float* result = stretcher.stretch (one.data, one.length, 2.0);
+            set.emplace_back (result, result + 2 * one.length);
+        }
+
+        return set;
+    });
 
     for (int spring = 0; spring < 6; ++spring)
     {
         for (int size = 0; size < 6; ++size)
         {
             const auto stored = IR::springIrOfSpring (spring, size, family);
-            bank[(size_t) (spring * 7 + size)].assign (stored.data, stored.data + stored.length);
+            bank[(size_t) (spring * 7 + size)].refer (stored.data, stored.length);
         }
 
-        // Size "2" is size "1" stretched to twice its length.
-        const auto& one = bank[(size_t) (spring * 7 + 3)];
-        fftconvolver::TwoStageFFTConvolver stretcher;
-        const float* stretched = stretcher.stretch (one.data(), one.size(), 2.0);
-        bank[(size_t) (spring * 7 + 6)].assign (stretched, stretched + 2 * one.size());
+        const auto& two = (*stretched)[(size_t) spring];
+        bank[(size_t) (spring * 7 + 6)].refer (two.data(), two.size(), stretched);
     }
 }
 
-void ZERVBDsp::resampleBank()
+// Every engine at the same rate resamples the same bank in the same way, so
+// the result is shared as well.
+void ZERVBDsp::resampleBank (int family)
 {
     DSP::designInterpolatorTaps (interpolatorTaps, interpolationFactor);
     DSP::designDecimatorTaps (decimatorTaps, decimationFactor);
 
-    for (auto& entry : bank)
-    {
-        std::vector<float> resampled;
-        DSP::resampleIr (entry, resampled, interpolationFactor, decimationFactor, interpolatorTaps, decimatorTaps,
-                         interpolatorBuffer, decimatorBuffer);
-        entry = std::move (resampled);
-    }
+    const auto resampled = DSP::sharedResponses ({ 1, family, interpolationFactor, decimationFactor }, [this] {
+        DSP::ResponseSet set;
+
+        for (const auto& entry : bank)
+        {
+            const std::vector<float> input (entry.begin(), entry.end());
+            set.emplace_back();
+            DSP::resampleIr (input, set.back(), interpolationFactor, decimationFactor, interpolatorTaps, decimatorTaps,
+                             interpolatorBuffer, decimatorBuffer);
+        }
+
+        return set;
+    });
+
+    for (size_t k = 0; k < bank.size(); ++k)
+        bank[k].refer ((*resampled)[k].data(), (*resampled)[k].size(), resampled);
 }
 
 void ZERVBDsp::sizeBlockBuffers()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BankEntry.h"
 #include "BaseDsp.h"
 #include "CircularBuffer.h"
 #include "IrResampler.h"
@@ -84,7 +85,7 @@ public:
     std::atomic<bool> powerOn { true };
     double rightDelayOffset = 0.0;
     std::array<std::vector<float>, numConvolvers> convolverOutputs;
-    std::array<std::vector<float>, numBankEntries> bank;
+    std::array<DSP::BankEntry, numBankEntries> bank;
     std::vector<float> shapedIr;
     std::array<fftconvolver::TwoStageFFTConvolver, numConvolvers> convolvers;
     std::vector<float> silentIr;
@@ -183,7 +184,7 @@ private:
 
     bool needsFullPreparation (double newSampleRate, int newBlockSize, int newNumInputs, int newNumOutputs) const;
     void fillBank (int family);
-    void resampleBank();
+    void resampleBank (int family);
     void sizeBlockBuffers();
     void initialiseConvolvers();
     void applyDefaults();

@@ -500,3 +500,34 @@ TEST (CircularBuffer, WriteThenReadAndReadThenWrite)
 }
 
 } // namespace
+
+namespace
+{
+
+// The bank costs memory and preparation time once per process and rate, not
+// once per instance: stored sizes are read where they are embedded, and what
+// preparation computes (size "2", resampled banks) is shared by engines at
+// the same rate.
+TEST (Bank, EnginesAtOneRateShareTheirResponses)
+{
+    for (const double rate : { 48000.0, 96000.0, 32000.0 })
+    {
+        SCOPED_TRACE (rate);
+        auto a = zervb::enginetest::makeEngine (rate, 512);
+        auto b = zervb::enginetest::makeEngine (rate, 64);
+
+        for (std::size_t k = 0; k < a->bank.size(); ++k)
+        {
+            EXPECT_EQ (a->bank[k].data(), b->bank[k].data()) << k;
+            EXPECT_EQ (a->bank[k].size(), b->bank[k].size()) << k;
+        }
+
+        if (rate == 48000.0)
+            for (int spring = 0; spring < 6; ++spring)
+                for (int size = 0; size < 6; ++size)
+                    EXPECT_EQ (a->bank[(std::size_t) (spring * 7 + size)].data(),
+                               VEN::IR::springIrOfSpring (spring, size, 24000).data);
+    }
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace VEN::DSP
+{
+
+// Responses that preparation computes from the embedded bank (the stretched
+// size "2", the whole bank resampled for other rates) are the same for every
+// engine at that rate, so the process keeps one copy while any engine uses
+// it: a second instance on another track neither waits for them again nor
+// holds them twice.
+using ResponseSet = std::vector<std::vector<float>>;
+
+struct ResponseSetKey
+{
+    int what;           // whatever the caller computes; one number per kind
+    int family;
+    int interpolation;
+    int decimation;
+
+    bool operator< (const ResponseSetKey& other) const;
+};
+
+// The set under `key`, made by `make` if no engine holds it now. Called while
+// preparing, never on the audio thread (it may wait for another preparation).
+std::shared_ptr<const ResponseSet> sharedResponses (const ResponseSetKey& key, const std::function<ResponseSet()>& make);
+
+} // namespace VEN::DSP
