@@ -15,11 +15,13 @@ bool ResponseSetKey::operator< (const ResponseSetKey& other) const
 
 std::shared_ptr<const ResponseSet> sharedResponses (const ResponseSetKey& key, const std::function<ResponseSet()>& make)
 {
-    static std::mutex lock;
-    static std::map<ResponseSetKey, std::weak_ptr<const ResponseSet>> sets;
+    // Never destroyed: an engine may be torn down after static destruction
+    // has begun (plug-in instances a host frees late).
+    static auto* lock = new std::mutex;
+    static auto* sets = new std::map<ResponseSetKey, std::weak_ptr<const ResponseSet>>;
 
-    const std::lock_guard<std::mutex> guard (lock);
-    auto& slot = sets[key];
+    const std::lock_guard<std::mutex> guard (*lock);
+    auto& slot = (*sets)[key];
 
     if (auto existing = slot.lock())
         return existing;

@@ -1,6 +1,8 @@
 #include "audiofft/OouraFFT.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace audiofft
 {
@@ -22,8 +24,8 @@ void OouraFFT::init(size_t newSize)
     const size_t n = size / 2;
     const size_t arrayLength = detail::paddedLength(n);
     work.resize(4 * arrayLength);
-    buildPasses();
-    buildRealTwiddles();
+    tables = size == 0 ? std::make_shared<const Tables>() : tablesFor(size);
+    const auto& passes = tables->passes;
 
     plan.complexLength = n;
     plan.gap = detail::gapFor(n);
@@ -35,8 +37,8 @@ void OouraFFT::init(size_t newSize)
         plan.fullPasses = passes.size() - 1;
         plan.deferredHalf = passes.back().stride;
     }
-    plan.realTwiddleRe = realTwiddles.data();
-    plan.realTwiddleIm = realTwiddles.data() + (n / 2 + 1);
+    plan.realTwiddleRe = tables->realTwiddles.data();
+    plan.realTwiddleIm = tables->realTwiddles.data() + (n / 2 + 1);
     for (int k = 0; k < 2; ++k)
     {
         plan.re[k] = work.data() + 2 * k * arrayLength;
@@ -44,10 +46,31 @@ void OouraFFT::init(size_t newSize)
     }
 }
 
+std::shared_ptr<const OouraFFT::Tables> OouraFFT::tablesFor(size_t size)
+{
+    // Never destroyed: transforms may be torn down after static destruction
+    // has begun (plug-in instances a host frees late).
+    static auto* lock = new std::mutex;
+    static auto* made = new std::map<size_t, std::weak_ptr<const Tables>>;
+
+    const std::lock_guard<std::mutex> guard(*lock);
+    auto& slot = (*made)[size];
+    if (auto existing = slot.lock())
+        return existing;
+
+    auto tables = std::make_shared<Tables>();
+    buildPasses(*tables, size);
+    buildRealTwiddles(*tables, size);
+    slot = tables;
+    return tables;
+}
+
 // Passes run from the full length down: radix 4 while the remaining length
 // allows it, then one radix-2 pass when log2(n) is odd.
-void OouraFFT::buildPasses()
+void OouraFFT::buildPasses(Tables& tables, size_t size)
 {
+    auto& passes = tables.passes;
+    auto& twiddles = tables.twiddles;
     const size_t n = size / 2;
     passes.clear();
     size_t twiddleCount = 0;
@@ -88,8 +111,9 @@ void OouraFFT::buildPasses()
     }
 }
 
-void OouraFFT::buildRealTwiddles()
+void OouraFFT::buildRealTwiddles(Tables& tables, size_t size)
 {
+    auto& realTwiddles = tables.realTwiddles;
     const size_t n = size / 2;
     const size_t count = n / 2 + 1;
     realTwiddles.resize(size ? 2 * count : 0);

@@ -6,6 +6,7 @@
 #include "audiofft/AudioFFT.h"
 #include "audiofft/FftPlan.h"
 
+#include <memory>
 #include <vector>
 
 namespace audiofft
@@ -26,15 +27,24 @@ public:
     void fftStep(size_t step, const float* data, float* re, float* im) override;
     void ifftStep(size_t step, float* data, const float* re, const float* im) override;
 
+    // The pass list and twiddle tables of one length. They depend on the
+    // length alone, so every transform of that length in the process uses
+    // one copy, made by the first init that needs it.
+    struct Tables
+    {
+        std::vector<detail::FftPass> passes;
+        std::vector<double> twiddles;     // all radix-4 pass tables, back to back
+        std::vector<double> realTwiddles; // re[0 .. n/2], then im[0 .. n/2]
+    };
+
 private:
-    void buildPasses();
-    void buildRealTwiddles();
+    static std::shared_ptr<const Tables> tablesFor(size_t size);
+    static void buildPasses(Tables& tables, size_t size);
+    static void buildRealTwiddles(Tables& tables, size_t size);
 
     const detail::FftKernels& kernels;
     size_t size = 0;
-    std::vector<detail::FftPass> passes;
-    std::vector<double> twiddles;     // all radix-4 pass tables, back to back
-    std::vector<double> realTwiddles; // re[0 .. n/2], then im[0 .. n/2]
+    std::shared_ptr<const Tables> tables;
     std::vector<double> work;         // four padded arrays of n doubles: re0, im0, re1, im1
     detail::FftPlan plan;
 };
