@@ -200,10 +200,31 @@ void ZERVBDsp::initialiseConvolvers()
     // replace spectra in place without allocating. Both channels of a slot
     // always hold the same response, so the second convolves with the
     // first one's spectra instead of a copy of them.
+    for (auto& convolver : convolvers)
+        convolver.reset();
+
+    // Only the slot in use takes input all the time; the one a load leaves
+    // has its input faded to silence within 1.12 s. So within the reach of
+    // the longest response the slots of one path hold at most that reach of
+    // input blocks, plus a fade (and a block either side of it) for every
+    // load that can fall in it, loads being at least one rest apart; the
+    // path's pool provides that many.
+    const auto blocksOf = [this] (double samples) { return (std::size_t) std::ceil (samples / (double) tailSize); };
+    const std::size_t reachBlocks = blocksOf ((double) maxIrLength);
+    const std::size_t fadeBlocks = blocksOf (1.12 * sampleRate) + 3;
+    const std::size_t loadsInReach = (std::size_t) std::ceil (((double) maxIrLength + 1.12 * sampleRate)
+                                                              / (double) reloadWaitSamples()) + 1;
+    for (auto& pool : tailInputPools)
+        pool.init (reachBlocks + loadsInReach * fadeBlocks, tailSize + 1);
+
     for (int s = 0; s < numSlots; ++s)
     {
-        convolvers[(size_t) (2 * s)].init (headSize, tailSize, nullptr, maxIrLength);
-        convolvers[(size_t) (2 * s + 1)].initFollowing (convolvers[(size_t) (2 * s)]);
+        auto& first = convolvers[(size_t) (2 * s)];
+        auto& second = convolvers[(size_t) (2 * s + 1)];
+        first.init (headSize, tailSize, nullptr, maxIrLength);
+        second.initFollowing (first);
+        first.borrowTailInputSpectra (tailInputPools[0]);
+        second.borrowTailInputSpectra (tailInputPools[1]);
     }
 
     // Slot 0 starts with the defaults' response: Spring A, size "1", decay 1.

@@ -237,13 +237,19 @@ void ZERVBDsp::finishLoad()
     loading.workLeft = 0;
 }
 
+// How long a changed spring, size or decay must rest before it loads.
+int ZERVBDsp::reloadWaitSamples() const
+{
+    return sampleRate <= 50000.0 ? 24576 : (sampleRate <= 100000.0 ? 49152 : 98304);
+}
+
 void ZERVBDsp::reloadTrigger (int numSamples)
 {
     // An empty block carries no time: the wait neither advances nor fires.
     if (reloadCountdown <= 0 || numSamples <= 0)
         return;
 
-    const int limit = sampleRate <= 50000.0 ? 24576 : (sampleRate <= 100000.0 ? 49152 : 98304);
+    const int limit = reloadWaitSamples();
     const int blocksToWait = limit / numSamples;
 
     // While the control rests, shape the response its load will need, in

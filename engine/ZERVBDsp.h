@@ -87,6 +87,9 @@ public:
     std::array<std::vector<float>, numConvolvers> convolverOutputs;
     std::array<DSP::BankEntry, numBankEntries> bank;
     std::vector<float> shapedIr;
+    // The input history of the second tail stages, one pool per wet path
+    // (declared before the convolvers, which give their spectra back).
+    std::array<fftconvolver::SpectrumPool, maxChannels> tailInputPools;
     std::array<fftconvolver::TwoStageFFTConvolver, numConvolvers> convolvers;
     std::vector<float> silentIr;
     std::size_t headSize = 0;
@@ -198,6 +201,7 @@ private:
     void continueLoad (int numSamples, bool justStarted);
     std::size_t doLoadWork (std::size_t budget);
     void reloadTrigger (int numSamples);
+    int reloadWaitSamples() const;
 
     template <typename Sample>
     void processPiece (int numSamples, const Sample* const* inputs, Sample* const* outputs);

@@ -21,7 +21,13 @@ FFTConvolver::~FFTConvolver() { reset(); }
 
 void FFTConvolver::reset()
 {
+    if (inputPool != nullptr)
+        for (SplitComplex* spectrum : inputSpectra)
+            if (spectrum != nullptr)
+                inputPool->giveBack(spectrum);
+    inputPool = nullptr;
     inputSpectra.clear();
+    ownInputSpectra.clear();
     irSpectra.clear();
     responseSource = nullptr;
     blockSize = 0;
@@ -87,7 +93,10 @@ bool FFTConvolver::init(size_t newBlockSize, const float* ir, size_t irLen)
     workBuffer.resize(segmentSize);
 
     for (size_t i = 0; i < segmentCount; ++i)
-        inputSpectra.push_back(std::make_unique<SplitComplex>(spectrumSize));
+    {
+        ownInputSpectra.push_back(std::make_unique<SplitComplex>(spectrumSize));
+        inputSpectra.push_back(ownInputSpectra.back().get());
+    }
     slotBlocks.assign(segmentCount, neverWritten);
     for (size_t i = 0; i < segmentCount; ++i)
     {
@@ -117,7 +126,10 @@ bool FFTConvolver::initFollowing(const FFTConvolver& source)
     realFft.init(segmentSize);
     workBuffer.resize(segmentSize);
     for (size_t i = 0; i < source.irSpectra.size(); ++i)
-        inputSpectra.push_back(std::make_unique<SplitComplex>(spectrumSize));
+    {
+        ownInputSpectra.push_back(std::make_unique<SplitComplex>(spectrumSize));
+        inputSpectra.push_back(ownInputSpectra.back().get());
+    }
     slotBlocks.assign(inputSpectra.size(), neverWritten);
     tailSum.resize(spectrumSize);
     blockSpectrum.resize(spectrumSize);
@@ -125,6 +137,59 @@ bool FFTConvolver::initFollowing(const FFTConvolver& source)
     inputBlock.resize(blockSize);
     responseSource = &source;
     return true;
+}
+
+void FFTConvolver::borrowInputSpectra(SpectrumPool& pool)
+{
+    ownInputSpectra.clear();
+    std::fill(inputSpectra.begin(), inputSpectra.end(), nullptr);
+    std::fill(slotBlocks.begin(), slotBlocks.end(), neverWritten);
+    inputPool = &pool;
+}
+
+// The spectrum the block in `slot` is transformed into, or null when the
+// block is silent (or the pool is empty) and needs none.
+SplitComplex* FFTConvolver::spectrumForBlock(size_t slot, const float* samples)
+{
+    if (inputPool == nullptr)
+        return inputSpectra[slot];
+
+    const bool silent = std::all_of(samples, samples + blockSize, [](float x) { return x == 0.0f; });
+    if (silent)
+    {
+        if (inputSpectra[slot] != nullptr)
+            inputPool->giveBack(inputSpectra[slot]);
+        inputSpectra[slot] = nullptr;
+        slotBlocks[slot] = neverWritten;
+        return nullptr;
+    }
+
+    if (inputSpectra[slot] == nullptr)
+        inputSpectra[slot] = inputPool->take();
+    if (inputSpectra[slot] == nullptr)
+        slotBlocks[slot] = neverWritten;
+    return inputSpectra[slot];
+}
+
+// Borrowed spectra go back once no segment can reach them: older than the
+// response is long, or outside the ring the current segment count turns.
+void FFTConvolver::returnUnreachableSpectra()
+{
+    if (inputPool == nullptr)
+        return;
+    for (size_t slot = 0; slot < inputSpectra.size(); ++slot)
+    {
+        if (inputSpectra[slot] == nullptr || slot == currentSlot)
+            continue;
+        const bool reachable = slot < segmentCount && slotBlocks[slot] != neverWritten &&
+                               blockNumber - slotBlocks[slot] < segmentCount;
+        if (!reachable)
+        {
+            inputPool->giveBack(inputSpectra[slot]);
+            inputSpectra[slot] = nullptr;
+            slotBlocks[slot] = neverWritten;
+        }
+    }
 }
 
 const SplitComplex& FFTConvolver::responseSpectrum(size_t segment) const
@@ -164,8 +229,10 @@ void FFTConvolver::forwardCurrentBlock()
 {
     std::memcpy(workBuffer.get(), inputBlock.get(), blockSize * sizeof(float));
     std::memset(workBuffer.get() + blockSize, 0, blockSize * sizeof(float));
-    SplitComplex& current = *inputSpectra[currentSlot];
-    realFft.fft(workBuffer.get(), current.re.get(), current.im.get());
+    SplitComplex* current = spectrumForBlock(currentSlot, inputBlock.get());
+    if (current == nullptr)
+        return;
+    realFft.fft(workBuffer.get(), current->re.get(), current->im.get());
     slotBlocks[currentSlot] = blockNumber;
     ++work.transforms;
     work.transformSteps += realFft.stepCount();
@@ -182,6 +249,7 @@ void FFTConvolver::nextBlock()
 {
     currentSlot = (currentSlot > 0 ? currentSlot : segmentCount) - 1;
     ++blockNumber;
+    returnUnreachableSpectra();
 }
 
 // Segment 0 completes a bin: blockSpectrum = tailSum + current input times
@@ -193,10 +261,12 @@ void FFTConvolver::accumulateSegmentBins(size_t segment, size_t firstBin, size_t
     const size_t n = endBin - firstBin;
     if (segment == 0)
     {
-        const SplitComplex& current = *inputSpectra[slot];
-        const SplitComplex& ir = responseSpectrum(0);
         std::memcpy(blockSpectrum.re.get() + firstBin, tailSum.re.get() + firstBin, n * sizeof(float));
         std::memcpy(blockSpectrum.im.get() + firstBin, tailSum.im.get() + firstBin, n * sizeof(float));
+        if (!holdsBlockOfLag(slot, 0))
+            return;
+        const SplitComplex& current = *inputSpectra[slot];
+        const SplitComplex& ir = responseSpectrum(0);
         ComplexMultiplyAccumulate(blockSpectrum.re.get() + firstBin, blockSpectrum.im.get() + firstBin,
                                   current.re.get() + firstBin, current.im.get() + firstBin, ir.re.get() + firstBin,
                                   ir.im.get() + firstBin, n);
@@ -325,10 +395,14 @@ void FFTConvolver::advanceBlock(size_t target)
                 std::memcpy(workBuffer.get(), blockInput, blockSize * sizeof(float));
                 std::memset(workBuffer.get() + blockSize, 0, blockSize * sizeof(float));
                 tailSum.setZero();
+                blockTransformed = spectrumForBlock(blockSlot, blockInput) != nullptr;
             }
-            SplitComplex& current = *inputSpectra[blockSlot];
-            realFft.fftStep(step, workBuffer.get(), current.re.get(), current.im.get());
-            slotBlocks[blockSlot] = blockNumber;
+            if (blockTransformed)
+            {
+                SplitComplex& current = *inputSpectra[blockSlot];
+                realFft.fftStep(step, workBuffer.get(), current.re.get(), current.im.get());
+                slotBlocks[blockSlot] = blockNumber;
+            }
             ++work.transformSteps;
             if (step + 1 == steps)
                 ++work.transforms;

@@ -5,6 +5,7 @@
 
 #include "audiofft/AudioFFT.h"
 #include "fftconvolver/Buffer.h"
+#include "fftconvolver/SpectrumPool.h"
 #include "fftconvolver/SplitComplex.h"
 
 #include <cstddef>
@@ -35,6 +36,14 @@ public:
     // the source is empty.
     bool initFollowing(const FFTConvolver& source);
     bool isFollowing() const { return responseSource != nullptr; }
+
+    // From here on the input history lives in spectra borrowed from `pool`
+    // (shared with other convolvers) instead of a ring of its own, released
+    // as soon as they leave the response's reach; a block of silence takes
+    // none and is not transformed. The output is unchanged as long as the
+    // pool has a spectrum when one is needed; a block that finds it empty
+    // is treated as silence. Call after init or initFollowing.
+    void borrowInputSpectra(SpectrumPool& pool);
 
     // Replaces the response in place, keeping the signal history. The new
     // response must fit the segments created by init; a longer one is cut
@@ -93,6 +102,8 @@ private:
     void forwardCurrentBlock();
     void accumulateSegmentBins(size_t segment, size_t firstBin, size_t endBin, size_t slot, size_t count);
     bool holdsBlockOfLag(size_t slot, size_t lag) const;
+    SplitComplex* spectrumForBlock(size_t slot, const float* samples);
+    void returnUnreachableSpectra();
     void nextBlock();
     void accumulateUnits(size_t begin, size_t end);
     void finishCurrentBlock(float* output, size_t pos, size_t n);
@@ -105,7 +116,9 @@ private:
     size_t segmentSize = 0;
     size_t segmentCount = 0;
     size_t spectrumSize = 0;
-    std::vector<std::unique_ptr<SplitComplex>> inputSpectra;
+    std::vector<std::unique_ptr<SplitComplex>> ownInputSpectra;
+    std::vector<SplitComplex*> inputSpectra; // null: a silent (or dropped) block
+    SpectrumPool* inputPool = nullptr;
     std::vector<std::unique_ptr<SplitComplex>> irSpectra;
     const FFTConvolver* responseSource = nullptr;
     Buffer<float> workBuffer;
@@ -129,6 +142,7 @@ private:
     const float* blockInput = nullptr;
     float* blockOutput = nullptr;
     size_t blockDone = 0;
+    bool blockTransformed = false; // the stepped block's input is not silent
     WorkCounters work;
 };
 

@@ -139,6 +139,12 @@ bool TwoStageFFTConvolver::initFollowing(TwoStageFFTConvolver& source)
     return true;
 }
 
+void TwoStageFFTConvolver::borrowTailInputSpectra(SpectrumPool& pool)
+{
+    if (hasTail)
+        tailConvolver.borrowInputSpectra(pool);
+}
+
 bool TwoStageFFTConvolver::update(const float* ir, const float* fallbackIr, size_t irLen)
 {
     if (irLen == 0)

@@ -34,6 +34,11 @@ public:
     bool initFollowing(TwoStageFFTConvolver& source);
     bool isFollowing() const { return responseSource != nullptr; }
 
+    // The second tail stage keeps its input history in spectra borrowed from
+    // `pool` (see FFTConvolver::borrowInputSpectra). Call after init or
+    // initFollowing.
+    void borrowTailInputSpectra(SpectrumPool& pool);
+
     // Swaps in a new response without rebuilding. A stage the new response
     // does not reach keeps running with the same span of fallbackIr. A
     // spread second-tail block in progress is completed first (with the old

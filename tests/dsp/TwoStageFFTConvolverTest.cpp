@@ -244,4 +244,60 @@ TEST(TwoStageFFTConvolver, FollowerHearsItsSourcesResponse)
     }
 }
 
+// Tail stages that borrow their input history from a shared pool sound
+// exactly like ones with histories of their own, hand every spectrum back
+// once their input has been silent for longer than the response, and treat
+// a block that finds the pool empty as silence.
+TEST(TwoStageFFTConvolver, BorrowedTailHistorySoundsTheSame)
+{
+    const auto ir = randomResponse(12 * T + 9, 60);
+    auto x = randomSignal(40 * T, 61);
+    std::fill(x.begin() + 15 * T, x.begin() + 30 * T, 0.0f); // a long silence in the middle
+
+    for (auto scheduling : {TwoStageFFTConvolver::TailScheduling::Spread, TwoStageFFTConvolver::TailScheduling::Hooks})
+    {
+        fftconvolver::SpectrumPool pool;
+        pool.init(64, T + 1);
+        TwoStageFFTConvolver own, borrowing;
+        for (auto* c : {&own, &borrowing})
+        {
+            c->setTailScheduling(scheduling);
+            c->init(H, T, ir.data(), ir.size());
+        }
+        borrowing.borrowTailInputSpectra(pool);
+
+        const auto expected = processInChunks(own, x, {0});
+        std::vector<float> heard(x.size());
+        size_t inUseDuringSilence = pool.size();
+        size_t at = 0;
+        for (const auto& chunk : {15 * T, 15 * T, 10 * T})
+        {
+            processInChunks(borrowing, std::vector<float>(x.begin() + at, x.begin() + at + chunk), {0});
+            at += chunk;
+            if (at == 30 * T)
+                inUseDuringSilence = pool.size() - pool.available();
+        }
+        EXPECT_EQ(inUseDuringSilence, 0u) << "all spectra back after a silence longer than the response";
+        EXPECT_EQ(pool.missCount(), 0u);
+
+        TwoStageFFTConvolver again;
+        again.setTailScheduling(scheduling);
+        again.init(H, T, ir.data(), ir.size());
+        fftconvolver::SpectrumPool fresh;
+        fresh.init(64, T + 1);
+        again.borrowTailInputSpectra(fresh);
+        EXPECT_EQ(processInChunks(again, x, {0}), expected);
+
+        fftconvolver::SpectrumPool tiny;
+        tiny.init(2, T + 1);
+        TwoStageFFTConvolver starved;
+        starved.setTailScheduling(scheduling);
+        starved.init(H, T, ir.data(), ir.size());
+        starved.borrowTailInputSpectra(tiny);
+        const auto y = processInChunks(starved, x, {0});
+        EXPECT_GT(tiny.missCount(), 0u);
+        EXPECT_TRUE(std::all_of(y.begin(), y.end(), [](float v) { return std::isfinite(v); }));
+    }
+}
+
 } // namespace

@@ -401,3 +401,38 @@ TEST (SlotReuse, SilenceInGivesSilenceOutAfterAnySequenceOfLoads)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace zervb::enginetest;
+
+// The tail stages' shared input history is sized for the worst a player can
+// do: changing the spring again as soon as each load happens, with the
+// longest responses, while input plays. No block may find it empty.
+TEST (SlotReuse, SharedTailHistoryNeverRunsOutUnderConstantSpringChanges)
+{
+    for (const double rate : { 48000.0, 96000.0 })
+    {
+        auto dsp = makeEngine (rate, 512);
+        dsp->parameterChanged (VEN::paramSpringSize, 6.0f);
+        const auto n = (std::size_t) (16.0 * rate);
+        const Channels input { noise (n, 21), noise (n, 22) };
+        int loads = 0, lastSlot = dsp->slotCounter;
+
+        run (*dsp, input, 512, [&] (int) {
+            if (dsp->slotCounter != lastSlot)
+            {
+                lastSlot = dsp->slotCounter;
+                ++loads;
+                dsp->parameterChanged (VEN::paramSpring, loads % 2 == 0 ? 5.0f : 2.0f);
+            }
+        });
+
+        EXPECT_GT (loads, 20) << rate;
+        for (const auto& pool : dsp->tailInputPools)
+            EXPECT_EQ (pool.missCount(), 0u) << rate << " Hz, " << pool.size() - pool.available() << " of " << pool.size() << " in use";
+    }
+}
+
+} // namespace

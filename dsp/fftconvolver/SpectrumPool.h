@@ -1,0 +1,60 @@
+// Spectra lent to convolvers for their input history. Several convolvers of
+// one signal rarely hold input at the same time (a response that rings out
+// has had its input faded to silence), so they can share a store sized for
+// what they hold together instead of each keeping a full history of its own.
+#pragma once
+
+#include "fftconvolver/SplitComplex.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace fftconvolver
+{
+
+class SpectrumPool
+{
+public:
+    // Allocates all of them; taking and giving back never allocate.
+    void init(size_t count, size_t bins)
+    {
+        spectra.clear();
+        unused.clear();
+        unused.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            spectra.push_back(std::make_unique<SplitComplex>(bins));
+            unused.push_back(spectra.back().get());
+        }
+        misses = 0;
+    }
+
+    // Null when every spectrum is lent out (counted as a miss).
+    SplitComplex* take()
+    {
+        if (unused.empty())
+        {
+            ++misses;
+            return nullptr;
+        }
+        SplitComplex* s = unused.back();
+        unused.pop_back();
+        return s;
+    }
+
+    void giveBack(SplitComplex* s) { unused.push_back(s); }
+
+    size_t size() const { return spectra.size(); }
+    size_t available() const { return unused.size(); }
+    size_t bins() const { return spectra.empty() ? 0 : spectra.front()->size; }
+    // Requests that found the pool empty since init.
+    size_t missCount() const { return misses; }
+
+private:
+    std::vector<std::unique_ptr<SplitComplex>> spectra;
+    std::vector<SplitComplex*> unused;
+    size_t misses = 0;
+};
+
+} // namespace fftconvolver
