@@ -50,7 +50,11 @@ echo "== sord_validate against the LV2 schemas"
 # accept them, and they are the only complaints allowed here. The integer and
 # toggle marks on choices follow JUCE's own enumeration mark.
 known='ze-rvb:Program|lv2core#portProperty \| http://lv2plug.in/ns/lv2core#(enumeration|integer|toggled)|doap#maintainer|doap#release|ze-rvb:UI \| http://lv2plug.in/ns/lv2core#(extensionData|optionalFeature)'
-sord_validate $(find /usr/lib/lv2 -name '*.ttl' | sort) "$bundle"/*.ttl > "$work/validate.txt" 2>&1 || true
+# The schemas are the specification's own Turtle (Debian's lv2-dev), not
+# whatever other plug-ins the machine has installed beside them.
+schemas=$(dpkg -L lv2-dev | grep '^/usr/lib/lv2/.*\.ttl$' | sort)
+[ -n "$schemas" ] || fail "the LV2 schemas (lv2-dev) are not installed"
+sord_validate $schemas "$bundle"/*.ttl > "$work/validate.txt" 2>&1 || true
 awk '/^error/ { msg = $0; getline s; getline p; getline o; gsub(/^[ \t]+/, "", s); gsub(/^[ \t]+/, "", p); gsub(/^[ \t]+/, "", o); print msg " | " s " | " p " | " o }' \
     "$work/validate.txt" > "$work/errors.txt"
 if grep -Ev "$known" "$work/errors.txt" > "$work/unexpected.txt"; then
