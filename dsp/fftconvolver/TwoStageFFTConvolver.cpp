@@ -75,26 +75,42 @@ bool TwoStageFFTConvolver::init(size_t headSize, size_t tailSize, const float* i
     {
         firstTailIrLength = std::min(irLen - t, t);
         firstTailConvolver.init(headBlockSize, ir != nullptr ? ir + t : nullptr, firstTailIrLength);
-        firstTailOutput.resize(t);
-        firstTailReady.resize(t);
-        hasFirstTail = true;
     }
 
     if (irLen > 2 * t)
     {
         tailIrLength = irLen - 2 * t;
         tailConvolver.init(t, ir != nullptr ? ir + 2 * t : nullptr, tailIrLength);
+    }
+
+    sizeStageBuffers(irLen > t, irLen > 2 * t);
+    return true;
+}
+
+// The time-domain blocks the tail stages hand over, once the stages exist.
+void TwoStageFFTConvolver::sizeStageBuffers(bool withFirstTail, bool withTail)
+{
+    const size_t t = tailBlockSize;
+    hasFirstTail = withFirstTail;
+    hasTail = withTail;
+
+    if (hasFirstTail)
+    {
+        firstTailOutput.resize(t);
+        firstTailReady.resize(t);
+    }
+
+    if (hasTail)
+    {
         tailOutput.resize(t);
         tailReady.resize(t);
         backgroundInput.resize(t);
-        hasTail = true;
     }
 
-    if (firstTailReady.size() > 0 || tailReady.size() > 0)
+    if (hasFirstTail || hasTail)
         tailInput.resize(t);
     tailInputFill = 0;
     readyPosition = 0;
-    return true;
 }
 
 bool TwoStageFFTConvolver::initFollowing(TwoStageFFTConvolver& source)
@@ -108,29 +124,13 @@ bool TwoStageFFTConvolver::initFollowing(TwoStageFFTConvolver& source)
     headIrLength = source.headIrLength;
     firstTailIrLength = source.firstTailIrLength;
     tailIrLength = source.tailIrLength;
-    const size_t t = tailBlockSize;
 
     headConvolver.initFollowing(source.headConvolver);
-
     if (source.hasFirstTail)
-    {
         firstTailConvolver.initFollowing(source.firstTailConvolver);
-        firstTailOutput.resize(t);
-        firstTailReady.resize(t);
-        hasFirstTail = true;
-    }
-
     if (source.hasTail)
-    {
         tailConvolver.initFollowing(source.tailConvolver);
-        tailOutput.resize(t);
-        tailReady.resize(t);
-        backgroundInput.resize(t);
-        hasTail = true;
-    }
-
-    if (firstTailReady.size() > 0 || tailReady.size() > 0)
-        tailInput.resize(t);
+    sizeStageBuffers(source.hasFirstTail, source.hasTail);
 
     if (source.follower != nullptr)
         source.follower->reset();

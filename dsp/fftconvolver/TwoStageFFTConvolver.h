@@ -104,6 +104,7 @@ public:
     void doBackgroundProcessing();
 
 private:
+    void sizeStageBuffers(bool withFirstTail, bool withTail);
     void spreadTailStep();
     void completeSpreadBlock();
 
