@@ -42,7 +42,9 @@ public:
     // as soon as they leave the response's reach; a block of silence takes
     // none and is not transformed. The output is unchanged as long as the
     // pool has a spectrum when one is needed; a block that finds it empty
-    // is treated as silence. Call after init or initFollowing.
+    // is treated as silence. Call after init or initFollowing; the pool must
+    // outlive this convolver (or its next init or reset), which gives the
+    // spectra back.
     void borrowInputSpectra(SpectrumPool& pool);
 
     // Replaces the response in place, keeping the signal history. The new

@@ -280,11 +280,11 @@ TEST(TwoStageFFTConvolver, BorrowedTailHistorySoundsTheSame)
         EXPECT_EQ(inUseDuringSilence, 0u) << "all spectra back after a silence longer than the response";
         EXPECT_EQ(pool.missCount(), 0u);
 
+        fftconvolver::SpectrumPool fresh; // outlives the convolver that borrows from it
+        fresh.init(64, T + 1);
         TwoStageFFTConvolver again;
         again.setTailScheduling(scheduling);
         again.init(H, T, ir.data(), ir.size());
-        fftconvolver::SpectrumPool fresh;
-        fresh.init(64, T + 1);
         again.borrowTailInputSpectra(fresh);
         EXPECT_EQ(processInChunks(again, x, {0}), expected);
 
