@@ -50,7 +50,7 @@ echo "== sord_validate against the LV2 schemas"
 # accept them, and they are the only complaints allowed here. The integer and
 # toggle marks on choices follow JUCE's own enumeration mark.
 known='ze-rvb:Program|lv2core#portProperty \| http://lv2plug.in/ns/lv2core#(enumeration|integer|toggled)|doap#maintainer|doap#release|ze-rvb:UI \| http://lv2plug.in/ns/lv2core#(extensionData|optionalFeature)'
-# The schemas are the specification's own Turtle (Debian's lv2-dev), not
+# The schemas are the LV2 standard's own Turtle (Debian's lv2-dev), not
 # whatever other plug-ins the machine has installed beside them.
 schemas=$(dpkg -L lv2-dev | grep '^/usr/lib/lv2/.*\.ttl$' | sort)
 [ -n "$schemas" ] || fail "the LV2 schemas (lv2-dev) are not installed"
