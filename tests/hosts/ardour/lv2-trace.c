@@ -109,6 +109,20 @@ static void problem (Instance* self, const char* format, ...)
         say ("PROBLEM %s", text);
 }
 
+/* Logs integer options (others as -1) and keeps the promised block limit. */
+static void readOptions (Instance* self, const LV2_Options_Option* options, const char* what)
+{
+    for (int i = 0; options != NULL && options[i].key != 0; ++i)
+    {
+        long value = options[i].type == self->atomIntUrid && options[i].size == sizeof (int32_t)
+                         ? (long) *(const int32_t*) options[i].value
+                         : -1;
+        say ("%s %s = %ld", what, uriOf (self, options[i].key), value);
+        if (options[i].key == self->maxBlockUrid)
+            self->maxBlock = value;
+    }
+}
+
 static LV2_Handle shimInstantiate (const LV2_Descriptor* descriptor, double rate, const char* bundle,
                                    const LV2_Feature* const* features)
 {
@@ -139,15 +153,7 @@ static LV2_Handle shimInstantiate (const LV2_Descriptor* descriptor, double rate
         self->atomIntUrid = map->map (map->handle, LV2_ATOM__Int);
     }
 
-    for (int i = 0; options != NULL && options[i].key != 0; ++i)
-    {
-        long value = options[i].type == self->atomIntUrid && options[i].size == sizeof (int32_t)
-                         ? (long) *(const int32_t*) options[i].value
-                         : -1;
-        say ("instantiate option %s = %ld", uriOf (self, options[i].key), value);
-        if (options[i].key == self->maxBlockUrid)
-            self->maxBlock = value;
-    }
+    readOptions (self, options, "instantiate option");
 
     say ("instantiate rate %.1f bundle %s", rate, bundle);
     self->handle = realDescriptor->instantiate (realDescriptor, rate, bundle, features);
@@ -348,15 +354,7 @@ static uint32_t shimOptionsGet (LV2_Handle h, LV2_Options_Option* options)
 static uint32_t shimOptionsSet (LV2_Handle h, const LV2_Options_Option* options)
 {
     Instance* self = h;
-    for (int i = 0; options != NULL && options[i].key != 0; ++i)
-    {
-        long value = options[i].type == self->atomIntUrid && options[i].size == sizeof (int32_t)
-                         ? (long) *(const int32_t*) options[i].value
-                         : -1;
-        say ("options set %s = %ld", uriOf (self, options[i].key), value);
-        if (options[i].key == self->maxBlockUrid)
-            self->maxBlock = value;
-    }
+    readOptions (self, options, "options set");
     return self->realOptions->set (self->handle, options);
 }
 

@@ -20,6 +20,9 @@
 #   --trace          ZE-RVB through lv2-trace.c, which checks and logs what
 #                    Ardour hands the plug-in (into RUN.trace beside RUN.log)
 #   --gdb            run Ardour under gdb and log the stack of a crash
+#   --guard [SIZE]   under gdb, with guard-alloc.c preloaded: every heap block
+#                    of SIZE bytes (default 4096) ends at an inaccessible
+#                    page, so a write past one stops at the writer
 #
 # PLUGIN is "none", "lv2:URI" or "vst3:NAME". Without configurations it runs
 # ZE-RVB active and deactivated, no plug-in and ACE Reverb (Ardour's own).
@@ -44,6 +47,7 @@ retries=0
 preload=""
 trace=0
 gdb=0
+guard=""
 zervb_uri="https://vennfield.org/plugins/ze-rvb"
 configs=()
 
@@ -61,6 +65,10 @@ while [ $# -gt 0 ]; do
         --preload) preload="$2"; shift 2 ;;
         --trace) trace=1; shift ;;
         --gdb) gdb=1; shift ;;
+        --guard)
+            guard=4096
+            if [ $# -gt 1 ] && [ -n "$2" ] && [ -z "${2//[0-9]/}" ]; then guard="$2"; shift; fi
+            shift ;;
         -h|--help) sed -n '2,/^set /p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
         *=*) configs+=("$1"); shift ;;
         *) echo "run-export.sh: unknown argument $1" >&2; exit 2 ;;
@@ -91,6 +99,12 @@ if [ -n "$lv2dir" ]; then
     [ "$(basename "$lv2dir")" != ZE-RVB.lv2 ] || lv2dir="$(dirname "$lv2dir")"
     lv2_path="$lv2dir:$lv2_path"
 fi
+if [ -n "$guard" ]; then
+    cc -O1 -g -shared -fPIC -o "$work/guard-alloc.so" "$here/guard-alloc.c" -lpthread || exit 2
+    preload="$work/guard-alloc.so"
+    export ZERVB_GUARD_SIZE="$guard"
+fi
+
 if [ "$trace" = 1 ]; then
     source_bundle="${lv2dir:-$HOME/.lv2}/ZE-RVB.lv2"
     mkdir -p "$work/trace-lv2"
@@ -115,7 +129,8 @@ if [ -n "$render" ]; then
     reference="$work/zervb-reference.wav"
 fi
 
-# With the AddressSanitizer runtime preloaded, luasession hangs in
+# With a preloaded library, Ardour runs under gdb. With the AddressSanitizer
+# runtime preloaded, luasession hangs in
 # ARDOUR::init's bindtextdomain(): glibc's gettext lock (_nl_state_lock) is
 # found with a reader count of -1 at main() (0xfffffff8 in the field), so its
 # write lock never comes. Nothing else runs then, so gdb resets that lock at
@@ -159,7 +174,8 @@ fi
 } > "$work/gdb-commands"
 
 if [ -n "$preload" ]; then
-    # Ardour leaks at exit; the sanitizers' stacks should be complete.
+    # For the AddressSanitizer runtime: Ardour leaks at exit; the
+    # sanitizers' stacks should be complete.
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 fi
