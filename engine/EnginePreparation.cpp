@@ -131,29 +131,16 @@ void ZERVBDsp::fillBank (int family)
     }
 }
 
-// Every engine at the same rate resamples the same bank in the same way, so
-// the result is shared as well.
-void ZERVBDsp::resampleBank (int family)
+// An entry is resampled when it is first needed, as its load's shaping
+// (SpringLoading.cpp); here the bank only learns its lengths at this rate.
+void ZERVBDsp::resampleBank (int /*family*/)
 {
     DSP::designInterpolatorTaps (interpolatorTaps, interpolationFactor);
     DSP::designDecimatorTaps (decimatorTaps, decimationFactor);
+    resampler.prepare (interpolationFactor, decimationFactor);
 
-    const auto resampled = DSP::sharedResponses ({ 1, family, interpolationFactor, decimationFactor }, [this] {
-        DSP::ResponseSet set;
-
-        for (const auto& entry : bank)
-        {
-            const std::vector<float> input (entry.begin(), entry.end());
-            set.emplace_back();
-            DSP::resampleIr (input, set.back(), interpolationFactor, decimationFactor, interpolatorTaps, decimatorTaps,
-                             interpolatorBuffer, decimatorBuffer);
-        }
-
-        return set;
-    });
-
-    for (size_t k = 0; k < bank.size(); ++k)
-        bank[k].refer ((*resampled)[k].data(), (*resampled)[k].size(), resampled);
+    for (auto& entry : bank)
+        entry.makeWhenNeeded (resampler.outputLength (entry.size()));
 }
 
 void ZERVBDsp::sizeBlockBuffers()
@@ -221,15 +208,13 @@ void ZERVBDsp::initialiseConvolvers()
     {
         auto& first = convolvers[(size_t) (2 * s)];
         auto& second = convolvers[(size_t) (2 * s + 1)];
-        first.init (headSize, tailSize, nullptr, maxIrLength);
-        second.initFollowing (first);
-        first.borrowTailInputSpectra (tailInputPools[0]);
-        second.borrowTailInputSpectra (tailInputPools[1]);
+        first.init (headSize, tailSize, nullptr, maxIrLength, &tailInputPools[0]);
+        second.initFollowing (first, &tailInputPools[1]);
     }
 
     // Slot 0 starts with the defaults' response: Spring A, size "1", decay 1.
     const auto& entry = bank[3];
-    std::copy (entry.begin(), entry.end(), shapedIr.begin());
+    readEntry (entry, 0, entry.size(), shapedIr.data());
     irLength = (int) entry.size();
     convolvers[0].update (shapedIr.data(), silentIr.data(), entry.size());
 }

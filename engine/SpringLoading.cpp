@@ -109,8 +109,19 @@ void ZERVBDsp::planShaping()
     const int length = std::min ((int) ((double) entry.size() * decay), (int) shapedIr.size());
     const double curve = 5.0 - 5.0 * decay;
 
-    if (shaping.entry != entry.data() || shaping.length != length || shaping.curve != curve)
-        shaping = { entry.data(), length, curve, 0 };
+    const float* samples = entry.isMadeWhenNeeded() ? entry.sourceData() : entry.data();
+
+    if (shaping.entry != &entry || shaping.samples != samples || shaping.length != length || shaping.curve != curve)
+        shaping = { &entry, samples, length, curve, 0 };
+}
+
+// Samples [begin, end) of an entry at the engine's rate.
+void ZERVBDsp::readEntry (const DSP::BankEntry& entry, std::size_t begin, std::size_t end, float* into) const
+{
+    if (entry.isMadeWhenNeeded())
+        resampler.resample (entry.sourceData(), entry.sourceSize(), into, begin, end);
+    else
+        std::copy (entry.data() + begin, entry.data() + end, into + begin);
 }
 
 // At decay 1 the envelope is exactly 1, so with the safeguards on shaping is
@@ -120,10 +131,18 @@ bool ZERVBDsp::shapingIsCopy() const
     return shaping.curve == 0.0 && spreadLoads;
 }
 
+// A resampled sample costs its multiply-adds, at about four to a unit.
+std::size_t ZERVBDsp::shapingWorkPerSample() const
+{
+    const std::size_t reading = shaping.entry != nullptr && shaping.entry->isMadeWhenNeeded()
+                                  ? (resampler.termsPerSample() + 3) / 4
+                                  : 0;
+    return reading + (shapingIsCopy() ? (std::size_t) 1 : shapingCostPerSample);
+}
+
 std::size_t ZERVBDsp::shapingWorkLeft() const
 {
-    const auto perSample = shapingIsCopy() ? (std::size_t) 1 : shapingCostPerSample;
-    return (std::size_t) (shaping.length - shaping.shaped) * perSample;
+    return (std::size_t) (shaping.length - shaping.shaped) * shapingWorkPerSample();
 }
 
 // Decay both shortens the response and bends its envelope down early; at
@@ -135,17 +154,15 @@ std::size_t ZERVBDsp::shapeSome (std::size_t budget)
 
     const double p = shaping.curve;
     const bool copy = shapingIsCopy();
-    const auto perSample = copy ? (std::size_t) 1 : shapingCostPerSample;
+    const auto perSample = shapingWorkPerSample();
     const int count = (int) std::min<std::size_t> ((size_t) (shaping.length - shaping.shaped),
                                                    std::max<std::size_t> (budget / perSample, 1));
     const int begin = shaping.shaped;
     const int end = begin + count;
 
-    if (copy)
-    {
-        std::copy (shaping.entry + begin, shaping.entry + end, shapedIr.begin() + begin);
-    }
-    else
+    readEntry (*shaping.entry, (std::size_t) begin, (std::size_t) end, shapedIr.data());
+
+    if (! copy)
     {
         const double last = (double) (shaping.length - 1);
 
@@ -153,7 +170,7 @@ std::size_t ZERVBDsp::shapeSome (std::size_t budget)
         {
             const double u = last > 0.0 ? k / last : 0.0;
             const double w = (1.0 - u) / (1.0 + p * p * u) + u * std::pow (1.0 - u, p);
-            shapedIr[(size_t) k] = (float) (w * shaping.entry[k]);
+            shapedIr[(size_t) k] = (float) (w * shapedIr[(size_t) k]);
         }
     }
 

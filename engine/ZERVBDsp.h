@@ -5,6 +5,7 @@
 #include "CircularBuffer.h"
 #include "IrResampler.h"
 #include "ModeRouting.h"
+#include "ResponseResampler.h"
 #include "ZERVBParameterId.h"
 
 #include "fftconvolver/TwoStageFFTConvolver.h"
@@ -152,7 +153,8 @@ public:
     // the load itself mostly has its transforms left.
     struct Shaping
     {
-        const float* entry = nullptr;
+        const DSP::BankEntry* entry = nullptr;
+        const float* samples = nullptr; // the entry's own, or those it is resampled from
         int length = 0;
         double curve = 0.0;         // the envelope's exponent p; 0 at decay 1
         int shaped = 0;             // samples of shapedIr done
@@ -163,6 +165,10 @@ public:
     // updates' transforms; shaping a sample costs about this many (one power
     // function), or far less at decay 1, where it is a copy.
     static constexpr std::size_t shapingCostPerSample = 5;
+
+    // At a resampled rate every entry is resampled as part of its shaping,
+    // into shapedIr, before the envelope applies in place.
+    DSP::ResponseResampler resampler;
     bool spreadLoads = true;
 
     // The floating-point mode the last processed block ran in (instrumentation:
@@ -198,6 +204,8 @@ private:
     std::size_t shapeSome (std::size_t budget);
     bool shapingIsCopy() const;
     std::size_t shapingWorkLeft() const;
+    std::size_t shapingWorkPerSample() const;
+    void readEntry (const DSP::BankEntry& entry, std::size_t begin, std::size_t end, float* into) const;
     void continueLoad (int numSamples, bool justStarted);
     std::size_t doLoadWork (std::size_t budget);
     void reloadTrigger (int numSamples);

@@ -37,12 +37,12 @@ void OouraFFT::init(size_t newSize)
         plan.fullPasses = passes.size() - 1;
         plan.deferredHalf = passes.back().stride;
     }
-    plan.realTwiddleRe = tables->realTwiddles.data();
-    plan.realTwiddleIm = tables->realTwiddles.data() + (n / 2 + 1);
+    plan.realTwiddleRe = tables->realTwiddles.get();
+    plan.realTwiddleIm = tables->realTwiddles.get() + (n / 2 + 1);
     for (int k = 0; k < 2; ++k)
     {
-        plan.re[k] = work.data() + 2 * k * arrayLength;
-        plan.im[k] = work.data() + (2 * k + 1) * arrayLength;
+        plan.re[k] = work.get() + 2 * k * arrayLength;
+        plan.im[k] = work.get() + (2 * k + 1) * arrayLength;
     }
 }
 
@@ -91,7 +91,7 @@ void OouraFFT::buildPasses(Tables& tables, size_t size)
         {
             const size_t m = length / 4;
             const size_t tableStride = m + detail::PADDED_GAP;
-            double* tw = twiddles.data() + offset;
+            double* tw = twiddles.get() + offset;
             for (size_t p = 0; p < m; ++p)
             {
                 for (size_t j = 1; j <= 3; ++j)

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "fftconvolver/Buffer.h"
+
 namespace audiofft
 {
 
@@ -33,8 +35,8 @@ public:
     struct Tables
     {
         std::vector<detail::FftPass> passes;
-        std::vector<double> twiddles;     // all radix-4 pass tables, back to back
-        std::vector<double> realTwiddles; // re[0 .. n/2], then im[0 .. n/2]
+        fftconvolver::Buffer<double> twiddles;     // all radix-4 pass tables, back to back
+        fftconvolver::Buffer<double> realTwiddles; // re[0 .. n/2], then im[0 .. n/2]
     };
 
 private:
@@ -45,7 +47,7 @@ private:
     const detail::FftKernels& kernels;
     size_t size = 0;
     std::shared_ptr<const Tables> tables;
-    std::vector<double> work;         // four padded arrays of n doubles: re0, im0, re1, im1
+    fftconvolver::Buffer<double> work; // four padded arrays of n doubles: re0, im0, re1, im1
     detail::FftPlan plan;
 };
 

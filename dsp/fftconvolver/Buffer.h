@@ -2,9 +2,10 @@
 // convolvers size these once and then only clear, copy or exchange them.
 #pragma once
 
+#include "fftconvolver/PageAllocation.h"
+
 #include <cstddef>
 #include <cstring>
-#include <new>
 
 namespace fftconvolver
 {
@@ -23,14 +24,25 @@ public:
     // every call.
     void resize(size_t n)
     {
-        if (n != length)
+        if (n == length && owned)
         {
-            release();
-            if (n > 0)
-                data = static_cast<T*>(::operator new[](n * sizeof(T), std::align_val_t(ALIGNMENT)));
-            length = n;
+            setZero();
+            return;
         }
-        setZero();
+        release();
+        if (n > 0)
+            data = static_cast<T*>(allocateZeroed(n * sizeof(T), ALIGNMENT));
+        length = n;
+    }
+
+    // Makes this buffer a view of n entries that something else owns (a
+    // block holding many spectra); it neither clears nor frees them.
+    void attach(T* storage, size_t n)
+    {
+        release();
+        data = storage;
+        length = n;
+        owned = false;
     }
 
     void clear()
@@ -60,6 +72,9 @@ public:
         const size_t l = length;
         length = other.length;
         other.length = l;
+        const bool o = owned;
+        owned = other.owned;
+        other.owned = o;
     }
 
     T* get() { return data; }
@@ -73,14 +88,16 @@ private:
 
     void release()
     {
-        if (data != nullptr)
-            ::operator delete[](data, std::align_val_t(ALIGNMENT));
+        if (owned)
+            releaseZeroed(data, length * sizeof(T), ALIGNMENT);
         data = nullptr;
         length = 0;
+        owned = true;
     }
 
     T* data = nullptr;
     size_t length = 0;
+    bool owned = true;
 };
 
 } // namespace fftconvolver

@@ -79,6 +79,11 @@ void FFTConvolver::transformSegment(const float* ir, size_t irLen, size_t segmen
 
 bool FFTConvolver::init(size_t newBlockSize, const float* ir, size_t irLen)
 {
+    return init(newBlockSize, ir, irLen, nullptr);
+}
+
+bool FFTConvolver::init(size_t newBlockSize, const float* ir, size_t irLen, SpectrumPool* pool)
+{
     reset();
     if (newBlockSize == 0)
         return false;
@@ -91,29 +96,24 @@ bool FFTConvolver::init(size_t newBlockSize, const float* ir, size_t irLen)
     spectrumSize = audiofft::AudioFFT::ComplexSize(segmentSize);
     realFft.init(segmentSize);
     workBuffer.resize(segmentSize);
+    makeInputHistory(segmentCount, pool);
 
-    for (size_t i = 0; i < segmentCount; ++i)
-    {
-        ownInputSpectra.push_back(std::make_unique<SplitComplex>(spectrumSize));
-        inputSpectra.push_back(ownInputSpectra.back().get());
-    }
-    slotBlocks.assign(segmentCount, neverWritten);
-    for (size_t i = 0; i < segmentCount; ++i)
-    {
-        irSpectra.push_back(std::make_unique<SplitComplex>(spectrumSize));
-        transformSegment(ir, irLen, i, *irSpectra.back());
-    }
+    // A null response is zeros, which the store already holds.
+    irSpectra.init(segmentCount, spectrumSize);
+    if (ir != nullptr)
+        for (size_t i = 0; i < segmentCount; ++i)
+            transformSegment(ir, irLen, i, irSpectra[i]);
 
-    tailSum.resize(spectrumSize);
-    blockSpectrum.resize(spectrumSize);
-    overlap.resize(blockSize);
-    inputBlock.resize(blockSize);
-    inputFill = 0;
-    currentSlot = 0;
+    sizeBlockBuffers();
     return true;
 }
 
 bool FFTConvolver::initFollowing(const FFTConvolver& source)
+{
+    return initFollowing(source, nullptr);
+}
+
+bool FFTConvolver::initFollowing(const FFTConvolver& source, SpectrumPool* pool)
 {
     reset();
     if (source.segmentCount == 0 && source.irSpectra.empty())
@@ -125,18 +125,37 @@ bool FFTConvolver::initFollowing(const FFTConvolver& source)
     spectrumSize = source.spectrumSize;
     realFft.init(segmentSize);
     workBuffer.resize(segmentSize);
-    for (size_t i = 0; i < source.irSpectra.size(); ++i)
+    makeInputHistory(source.irSpectra.size(), pool);
+    sizeBlockBuffers();
+    responseSource = &source;
+    return true;
+}
+
+// A ring of its own, or empty slots to be filled from the pool.
+void FFTConvolver::makeInputHistory(size_t slots, SpectrumPool* pool)
+{
+    inputPool = pool;
+    if (pool == nullptr)
     {
-        ownInputSpectra.push_back(std::make_unique<SplitComplex>(spectrumSize));
-        inputSpectra.push_back(ownInputSpectra.back().get());
+        ownInputSpectra.init(slots, spectrumSize);
+        for (size_t i = 0; i < slots; ++i)
+            inputSpectra.push_back(&ownInputSpectra[i]);
     }
-    slotBlocks.assign(inputSpectra.size(), neverWritten);
+    else
+    {
+        inputSpectra.assign(slots, nullptr);
+    }
+    slotBlocks.assign(slots, neverWritten);
+}
+
+void FFTConvolver::sizeBlockBuffers()
+{
     tailSum.resize(spectrumSize);
     blockSpectrum.resize(spectrumSize);
     overlap.resize(blockSize);
     inputBlock.resize(blockSize);
-    responseSource = &source;
-    return true;
+    inputFill = 0;
+    currentSlot = 0;
 }
 
 void FFTConvolver::borrowInputSpectra(SpectrumPool& pool)
@@ -194,7 +213,7 @@ void FFTConvolver::returnUnreachableSpectra()
 
 const SplitComplex& FFTConvolver::responseSpectrum(size_t segment) const
 {
-    return responseSource != nullptr ? *responseSource->irSpectra[segment] : *irSpectra[segment];
+    return responseSource != nullptr ? responseSource->irSpectra[segment] : irSpectra[segment];
 }
 
 // What the source's last update did to the segment count reaches a follower
@@ -221,7 +240,7 @@ bool FFTConvolver::updateSegments(const float* ir, size_t irLen, size_t first, s
         segmentCount = usable;
     const size_t end = std::min(usable, first + std::min(count, usable));
     for (size_t i = first; i < end; ++i)
-        transformSegment(ir, irLen, i, *irSpectra[i]);
+        transformSegment(ir, irLen, i, irSpectra[i]);
     return needed <= irSpectra.size();
 }
 

@@ -6,6 +6,7 @@
 #include "audiofft/AudioFFT.h"
 #include "fftconvolver/Buffer.h"
 #include "fftconvolver/SpectrumPool.h"
+#include "fftconvolver/SpectrumStore.h"
 #include "fftconvolver/SplitComplex.h"
 
 #include <cstddef>
@@ -28,6 +29,9 @@ public:
     // convolver empty (it then outputs silence). A null ir stands for irLen
     // zeros: the segments are made without transforming anything.
     bool init(size_t blockSize, const float* ir, size_t irLen);
+    // The same, with the input history borrowed from `pool` from the start
+    // (see borrowInputSpectra) rather than a ring of its own; null: own ring.
+    bool init(size_t blockSize, const float* ir, size_t irLen, SpectrumPool* pool);
 
     // Convolves its own input with the response of `source` (same block
     // size and segments, no response spectra of its own), which must stay
@@ -35,6 +39,7 @@ public:
     // init or update; this one follows from its next call on. False when
     // the source is empty.
     bool initFollowing(const FFTConvolver& source);
+    bool initFollowing(const FFTConvolver& source, SpectrumPool* pool);
     bool isFollowing() const { return responseSource != nullptr; }
 
     // From here on the input history lives in spectra borrowed from `pool`
@@ -100,6 +105,8 @@ public:
 
 private:
     size_t segmentsFor(size_t irLen) const;
+    void makeInputHistory(size_t slots, SpectrumPool* pool);
+    void sizeBlockBuffers();
     void transformSegment(const float* ir, size_t irLen, size_t segment, SplitComplex& spectrum);
     void forwardCurrentBlock();
     void accumulateSegmentBins(size_t segment, size_t firstBin, size_t endBin, size_t slot, size_t count);
@@ -118,10 +125,10 @@ private:
     size_t segmentSize = 0;
     size_t segmentCount = 0;
     size_t spectrumSize = 0;
-    std::vector<std::unique_ptr<SplitComplex>> ownInputSpectra;
+    SpectrumStore ownInputSpectra;
     std::vector<SplitComplex*> inputSpectra; // null: a silent (or dropped) block
     SpectrumPool* inputPool = nullptr;
-    std::vector<std::unique_ptr<SplitComplex>> irSpectra;
+    SpectrumStore irSpectra;
     const FFTConvolver* responseSource = nullptr;
     Buffer<float> workBuffer;
     audiofft::AudioFFT realFft;

@@ -4,10 +4,9 @@
 // what they hold together instead of each keeping a full history of its own.
 #pragma once
 
-#include "fftconvolver/SplitComplex.h"
+#include "fftconvolver/SpectrumStore.h"
 
 #include <cstddef>
-#include <memory>
 #include <vector>
 
 namespace fftconvolver
@@ -19,14 +18,11 @@ public:
     // Allocates all of them; taking and giving back never allocate.
     void init(size_t count, size_t bins)
     {
-        spectra.clear();
         unused.clear();
+        spectra.init(count, bins);
         unused.reserve(count);
         for (size_t i = 0; i < count; ++i)
-        {
-            spectra.push_back(std::make_unique<SplitComplex>(bins));
-            unused.push_back(spectra.back().get());
-        }
+            unused.push_back(&spectra[count - 1 - i]);
         misses = 0;
     }
 
@@ -47,12 +43,12 @@ public:
 
     size_t size() const { return spectra.size(); }
     size_t available() const { return unused.size(); }
-    size_t bins() const { return spectra.empty() ? 0 : spectra.front()->size; }
+    size_t bins() const { return spectra.empty() ? 0 : spectra[0].size; }
     // Requests that found the pool empty since init.
     size_t missCount() const { return misses; }
 
 private:
-    std::vector<std::unique_ptr<SplitComplex>> spectra;
+    SpectrumStore spectra;
     std::vector<SplitComplex*> unused;
     size_t misses = 0;
 };

@@ -19,6 +19,14 @@ public:
         size = n;
     }
 
+    // A view of storage owned elsewhere (see SpectrumStore).
+    void attach(float* realParts, float* imaginaryParts, size_t n)
+    {
+        re.attach(realParts, n);
+        im.attach(imaginaryParts, n);
+        size = n;
+    }
+
     void clear()
     {
         re.clear();

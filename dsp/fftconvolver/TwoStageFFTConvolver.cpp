@@ -41,6 +41,8 @@ void TwoStageFFTConvolver::reset()
     backgroundInput.clear();
     stretchInput.clear();
     stretchOutput.clear();
+    stretchForward.init(0);
+    stretchInverse.init(0);
     headIrLength = 0;
     firstTailIrLength = 0;
     tailIrLength = 0;
@@ -55,6 +57,11 @@ void TwoStageFFTConvolver::reset()
 }
 
 bool TwoStageFFTConvolver::init(size_t headSize, size_t tailSize, const float* ir, size_t irLen)
+{
+    return init(headSize, tailSize, ir, irLen, nullptr);
+}
+
+bool TwoStageFFTConvolver::init(size_t headSize, size_t tailSize, const float* ir, size_t irLen, SpectrumPool* tailPool)
 {
     reset();
     if (headSize == 0 || tailSize == 0)
@@ -80,7 +87,7 @@ bool TwoStageFFTConvolver::init(size_t headSize, size_t tailSize, const float* i
     if (irLen > 2 * t)
     {
         tailIrLength = irLen - 2 * t;
-        tailConvolver.init(t, ir != nullptr ? ir + 2 * t : nullptr, tailIrLength);
+        tailConvolver.init(t, ir != nullptr ? ir + 2 * t : nullptr, tailIrLength, tailPool);
     }
 
     sizeStageBuffers(irLen > t, irLen > 2 * t);
@@ -115,6 +122,11 @@ void TwoStageFFTConvolver::sizeStageBuffers(bool withFirstTail, bool withTail)
 
 bool TwoStageFFTConvolver::initFollowing(TwoStageFFTConvolver& source)
 {
+    return initFollowing(source, nullptr);
+}
+
+bool TwoStageFFTConvolver::initFollowing(TwoStageFFTConvolver& source, SpectrumPool* tailPool)
+{
     reset();
     if (source.headBlockSize == 0 || source.isFollowing())
         return false;
@@ -129,7 +141,7 @@ bool TwoStageFFTConvolver::initFollowing(TwoStageFFTConvolver& source)
     if (source.hasFirstTail)
         firstTailConvolver.initFollowing(source.firstTailConvolver);
     if (source.hasTail)
-        tailConvolver.initFollowing(source.tailConvolver);
+        tailConvolver.initFollowing(source.tailConvolver, tailPool);
     sizeStageBuffers(source.hasFirstTail, source.hasTail);
 
     if (source.follower != nullptr)

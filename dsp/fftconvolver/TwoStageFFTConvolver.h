@@ -32,6 +32,11 @@ public:
     // re-initialising or resetting the source empties it. False when the
     // source is empty.
     bool initFollowing(TwoStageFFTConvolver& source);
+    // Both, with the second tail stage's input history borrowed from
+    // `tailPool` from the start (as borrowTailInputSpectra would, without a
+    // ring of its own made first); null: an own ring.
+    bool init(size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen, SpectrumPool* tailPool);
+    bool initFollowing(TwoStageFFTConvolver& source, SpectrumPool* tailPool);
     bool isFollowing() const { return responseSource != nullptr; }
 
     // The second tail stage keeps its input history in spectra borrowed from
@@ -137,6 +142,8 @@ private:
     Buffer<float> backgroundInput;
     Buffer<float> stretchInput;
     Buffer<float> stretchOutput;
+    audiofft::AudioFFT stretchForward;
+    audiofft::AudioFFT stretchInverse;
     bool hasFirstTail = false;
     bool hasTail = false;
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace fftconvolver
 {
@@ -23,10 +22,10 @@ const float* TwoStageFFTConvolver::stretch(const float* ir, size_t irLen, double
     const size_t m = static_cast<size_t>(mDouble);
     const size_t b = 2 * m;
 
-    audiofft::AudioFFT forward;
-    audiofft::AudioFFT inverse;
-    forward.init(a);
-    inverse.init(b);
+    // The transforms are kept between calls: a bank stretches several
+    // responses of one length, and their tables and work arrays are large.
+    stretchForward.init(a);
+    stretchInverse.init(b);
 
     // Both buffers are replaced on every call, so a pointer returned by an
     // earlier stretch is no longer valid after this one.
@@ -38,8 +37,8 @@ const float* TwoStageFFTConvolver::stretch(const float* ir, size_t irLen, double
         std::memcpy(stretchInput.get(), ir, irLen * sizeof(float));
 
     const size_t bins = n + 1;
-    std::vector<float> sourceRe(bins), sourceIm(bins);
-    forward.fft(stretchInput.get(), sourceRe.data(), sourceIm.data());
+    Buffer<float> sourceRe(bins), sourceIm(bins);
+    stretchForward.fft(stretchInput.get(), sourceRe.get(), sourceIm.get());
 
     // The zeros open a gap in the middle of the half spectrum, between bin
     // h - 1 and bin h, rather than above the top bin.
@@ -57,13 +56,13 @@ const float* TwoStageFFTConvolver::stretch(const float* ir, size_t irLen, double
     // possible for ratios the engine never uses) are taken as zero.
     const size_t assembled = bins + zeros;
     const size_t needed = audiofft::AudioFFT::ComplexSize(b);
-    std::vector<float> re(std::max(assembled, needed), 0.0f), im(std::max(assembled, needed), 0.0f);
-    std::copy(sourceRe.begin(), sourceRe.begin() + h, re.begin());
-    std::copy(sourceIm.begin(), sourceIm.begin() + h, im.begin());
-    std::copy(sourceRe.begin() + h, sourceRe.end(), re.begin() + h + zeros);
-    std::copy(sourceIm.begin() + h, sourceIm.end(), im.begin() + h + zeros);
+    Buffer<float> re(std::max(assembled, needed)), im(std::max(assembled, needed));
+    std::copy(sourceRe.get(), sourceRe.get() + h, re.get());
+    std::copy(sourceIm.get(), sourceIm.get() + h, im.get());
+    std::copy(sourceRe.get() + h, sourceRe.get() + bins, re.get() + h + zeros);
+    std::copy(sourceIm.get() + h, sourceIm.get() + bins, im.get() + h + zeros);
 
-    inverse.ifft(stretchOutput.get(), re.data(), im.data());
+    stretchInverse.ifft(stretchOutput.get(), re.get(), im.get());
     return stretchOutput.get();
 }
 

@@ -1,0 +1,29 @@
+// Storage for the large arrays a convolver sizes once at preparation (the
+// response spectra, the input history, whole responses).
+//
+// Fresh memory costs more to fault in than to fill: on a 4 KiB page, each
+// page is one trap into the kernel, which over the hundred megabytes an
+// engine prepares took most of its preparation time. Large blocks are
+// therefore mapped directly, asked to be backed by huge pages (where the
+// system allows it: transparent huge pages "always" or "madvise"), and
+// faulted in at once, here, so that the audio thread later never touches a
+// page for the first time. Small blocks use the ordinary aligned heap.
+#pragma once
+
+#include <cstddef>
+
+namespace fftconvolver
+{
+
+// Blocks of at least this many bytes are mapped; smaller ones come from the
+// heap.
+constexpr size_t largeAllocationBytes = size_t{1} << 20;
+
+// Zero-filled, resident, aligned to `alignment` (a power of two up to 4096)
+// or to a huge page when mapped. Throws std::bad_alloc on failure.
+void* allocateZeroed(size_t bytes, size_t alignment);
+
+// Gives back a block from allocateZeroed, of the same size and alignment.
+void releaseZeroed(void* block, size_t bytes, size_t alignment) noexcept;
+
+} // namespace fftconvolver

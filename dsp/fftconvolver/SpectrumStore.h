@@ -1,0 +1,50 @@
+// A run of equal spectra in one block of storage. A convolver holds dozens
+// to hundreds of spectra; one allocation for all of them, rather than two
+// each, is what lets a large run be mapped on huge pages (PageAllocation.h).
+#pragma once
+
+#include "fftconvolver/SplitComplex.h"
+
+#include <cstddef>
+#include <memory>
+
+namespace fftconvolver
+{
+
+class SpectrumStore
+{
+public:
+    // count zeroed spectra of `bins` entries each; every real and imaginary
+    // array starts on a 64-byte boundary, as a Buffer of its own would.
+    void init(size_t count, size_t bins)
+    {
+        clear();
+        if (count == 0)
+            return;
+        const size_t stride = (bins + 15) & ~size_t{15};
+        storage.resize(count * 2 * stride);
+        spectra = std::make_unique<SplitComplex[]>(count);
+        for (size_t i = 0; i < count; ++i)
+            spectra[i].attach(storage.get() + 2 * i * stride, storage.get() + (2 * i + 1) * stride, bins);
+        spectrumCount = count;
+    }
+
+    void clear()
+    {
+        spectra.reset();
+        storage.clear();
+        spectrumCount = 0;
+    }
+
+    SplitComplex& operator[](size_t i) { return spectra[i]; }
+    const SplitComplex& operator[](size_t i) const { return spectra[i]; }
+    size_t size() const { return spectrumCount; }
+    bool empty() const { return spectrumCount == 0; }
+
+private:
+    Buffer<float> storage;
+    std::unique_ptr<SplitComplex[]> spectra;
+    size_t spectrumCount = 0;
+};
+
+} // namespace fftconvolver
