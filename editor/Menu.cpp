@@ -186,6 +186,11 @@ juce::String Menu::createInfoText() const
          << "\n\nChannel Config: " << processor.preparedNumInputs.load() << "-" << processor.preparedNumOutputs.load()
          << "\nBlocksize: " << processor.preparedBlockSize.load() << " Samples"
          << "\nSamplerate: " << (juce::int64) processor.preparedSampleRate.load() << " Hz";
+
+    if (const auto* dsp = processor.getDsp())
+        if (const char* limitation = dsp->getLimitation())
+            text << "\n\n" << limitation;
+
     return text;
 }
 

@@ -32,6 +32,11 @@ public:
 
     virtual double getHostMeterValue (int /*index*/) { return 0.0; }
 
+    // What the processing cannot do at the prepared configuration, for the
+    // editor's information box; null when there is nothing to say. Read from
+    // the message thread.
+    virtual const char* getLimitation() const { return nullptr; }
+
     int latency = 0;
     int blockSize = 0;
     double sampleRate = 0.0;

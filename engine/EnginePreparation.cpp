@@ -77,23 +77,33 @@ void ZERVBDsp::prepareToPlay (double newSampleRate, int newBlockSize, int newNum
         lowPass (duckFilterCoefficients, sampleRate, 20.0, 1.42, 0.01);
         lowPass (meterFilterCoefficients, sampleRate, 2.0, 0.9, 1.0);
 
-        const auto family = chooseSampleRateFamily (sampleRate);
-
-        if (family.resample)
-        {
-            interpolationFactor = family.interpolation;
-            decimationFactor = family.decimation;
-        }
-
-        const int bankFamily = family.baseRate == 44100 ? 22050 : 24000;
-        fillBank (bankFamily);
-
-        if (family.resample)
-            resampleBank (bankFamily);
-
+        reverbAvailable.store (sampleRate <= maxReverbSampleRate);
         rateGain = sampleRateGain (sampleRate);
         sizeBlockBuffers();
-        initialiseConvolvers();
+
+        if (reverbAvailable.load())
+        {
+            const auto family = chooseSampleRateFamily (sampleRate);
+
+            if (family.resample)
+            {
+                interpolationFactor = family.interpolation;
+                decimationFactor = family.decimation;
+            }
+
+            const int bankFamily = family.baseRate == 44100 ? 22050 : 24000;
+            fillBank (bankFamily);
+
+            if (family.resample)
+                resampleBank (bankFamily);
+
+            initialiseConvolvers();
+        }
+        else
+        {
+            releaseConvolvers();
+        }
+
         applyDefaults();
     }
 
@@ -137,7 +147,7 @@ void ZERVBDsp::resampleBank (int /*family*/)
 {
     DSP::designInterpolatorTaps (interpolatorTaps, interpolationFactor);
     DSP::designDecimatorTaps (decimatorTaps, decimationFactor);
-    resampler.prepare (interpolationFactor, decimationFactor);
+    resampler.prepare (interpolationFactor, decimationFactor, interpolatorTaps, decimatorTaps);
 
     for (auto& entry : bank)
         entry.makeWhenNeeded (resampler.outputLength (entry.size()));
@@ -217,6 +227,30 @@ void ZERVBDsp::initialiseConvolvers()
     readEntry (entry, 0, entry.size(), shapedIr.data());
     irLength = (int) entry.size();
     convolvers[0].update (shapedIr.data(), silentIr.data(), entry.size());
+}
+
+// Nothing of the bank or the convolvers is kept while the reverb is off.
+void ZERVBDsp::releaseConvolvers()
+{
+    for (auto& convolver : convolvers)
+        convolver.reset();
+
+    for (auto& pool : tailInputPools)
+        pool.init (0, 0);
+
+    for (auto& entry : bank)
+        entry.clear();
+
+    shaping = {};
+    loading = {};
+    loadNow = false;
+    reloadCountdown = 0;
+    irLength = 0;
+}
+
+const char* ZERVBDsp::getLimitation() const
+{
+    return reverbAvailable.load() ? nullptr : "The reverb works up to 384 kHz; at this rate the signal passes dry.";
 }
 
 void ZERVBDsp::applyDefaults()

@@ -46,13 +46,29 @@ std::vector<double> dolphChebyshevWindow (int order)
     const double norm = 1.0 + scale * sum;
     std::vector<double> window ((size_t) n + 1);
 
-    for (int m = 0; m <= n; ++m)
+    // The cosines' arguments are pi q / (n + 1) for whole q = k (2m - n), so
+    // one period of 2 (n + 1) values serves all (n + 1) n / 2 terms: the
+    // orders of the largest ratios would otherwise take seconds of cosines.
+    const long long period = 2LL * (n + 1);
+    std::vector<double> cosines ((size_t) period);
+    for (long long q = 0; q < period; ++q)
+        cosines[(size_t) q] = std::cos (pi * (double) q / (double) (n + 1));
+
+    // Symmetric about its centre: the second half mirrors the first.
+    for (int m = 0; 2 * m <= n; ++m)
     {
+        const long long step = (((long long) (2 * m - n)) % period + period) % period;
+        long long q = 0;
         double s = 0.0;
         for (int k = 1; k <= halfOrder; ++k)
-            s += t[(size_t) k] * std::cos (2.0 * pi * k * (m - n / 2.0) / (n + 1));
+        {
+            q += step;
+            if (q >= period)
+                q -= period;
+            s += t[(size_t) k] * cosines[(size_t) q];
+        }
 
-        window[(size_t) m] = (1.0 + scale * s) / norm;
+        window[(size_t) m] = window[(size_t) (n - m)] = (1.0 + scale * s) / norm;
     }
 
     return window;

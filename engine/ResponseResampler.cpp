@@ -1,34 +1,25 @@
 #include "ResponseResampler.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace VEN::DSP
 {
 
-void ResponseResampler::prepare (int interpolation, int decimation)
+void ResponseResampler::prepare (int interpolation, int decimation, const InterpolatorTaps& interpolatorTaps,
+                                 const double* decimatorTaps)
 {
     u = std::max (interpolation, 1);
     d = std::max (decimation, 1);
 
-    // The tap designers write whole tables sized for the largest factor.
-    struct Taps
-    {
-        InterpolatorTaps phases;
-    };
-    auto interpolatorTaps = std::make_unique<Taps>();
-    designInterpolatorTaps (interpolatorTaps->phases, u);
     phases.assign ((std::size_t) u * resamplerTapsPerPhase, 0.0);
     for (int i = 0; i < u; ++i)
-        std::copy (std::begin (interpolatorTaps->phases[i]), std::end (interpolatorTaps->phases[i]),
+        std::copy (std::begin (interpolatorTaps[i]), std::end (interpolatorTaps[i]),
                    phases.begin() + (std::ptrdiff_t) i * resamplerTapsPerPhase);
 
     combined.clear();
     if (d < 2)
         return;
 
-    std::vector<double> decimatorTaps ((std::size_t) resamplerMaxDecimatorTaps, 0.0);
-    designDecimatorTaps (decimatorTaps.data(), d);
     const int decimatorLength = 32 * d + 1;
 
     // Raising by U = 1 leaves the signal as it is: no interpolating filter.

@@ -26,8 +26,10 @@ namespace VEN::DSP
 class ResponseResampler
 {
 public:
-    // Designs the taps (and the combined filter); allocates.
-    void prepare (int interpolation, int decimation);
+    // Takes the stages' taps as designInterpolatorTaps and designDecimatorTaps
+    // made them for these factors, and forms the combined filter; allocates.
+    void prepare (int interpolation, int decimation, const InterpolatorTaps& interpolatorTaps,
+                  const double* decimatorTaps);
 
     std::size_t outputLength (std::size_t inputLength) const;
 

@@ -61,8 +61,9 @@ void ZERVBDsp::process (int numSamples, const Sample* const* inputs, Sample* con
         return;
     }
 
-    // A prepared size of 0 leaves nothing to process into: pass the audio.
-    if (blockSize <= 0)
+    // A prepared size of 0 leaves nothing to process into, and above the
+    // highest rate there is no reverb: pass the audio.
+    if (blockSize <= 0 || ! reverbAvailable.load (std::memory_order_relaxed))
     {
         processBypassed (numSamples, inputs, outputs);
         return;

@@ -35,6 +35,11 @@ public:
     // 44100 Hz), plus the longest pre-delay and the second path's 12 ms.
     static constexpr double maxTailSeconds = 2.0 * 262144.0 / 44100.0 + 0.5 + 0.012;
 
+    // Above this rate the responses would take gigabytes (their length grows
+    // with the rate) for frequencies no one hears: the engine then passes
+    // the signal dry, as bypassed, and says so.
+    static constexpr double maxReverbSampleRate = 384000.0;
+
     static constexpr int numSmoothed = 31;
     static constexpr int numSlots = 10;
     static constexpr int numConvolvers = 2 * numSlots;
@@ -69,6 +74,7 @@ public:
     void processBypassedFloat (int numSamples, const float* const* inputs, float* const* outputs) override;
     void processBypassedDouble (int numSamples, const double* const* inputs, double* const* outputs) override;
     double getMeterValue (int index) override;
+    const char* getLimitation() const override;
 
     // Store mode records a spring, size or decay change and asks for a load
     // once the control has rested; load mode (loadNow) builds and loads it.
@@ -84,6 +90,7 @@ public:
     DSP::CircularBuffer* preDelayBuffer = nullptr;
     DSP::CircularBuffer* interpolatorBuffer = nullptr;
     std::atomic<bool> powerOn { true };
+    std::atomic<bool> reverbAvailable { true };
     double rightDelayOffset = 0.0;
     std::array<std::vector<float>, numConvolvers> convolverOutputs;
     std::array<DSP::BankEntry, numBankEntries> bank;
@@ -196,6 +203,7 @@ private:
     void resampleBank (int family);
     void sizeBlockBuffers();
     void initialiseConvolvers();
+    void releaseConvolvers();
     void applyDefaults();
     void resetRunningState();
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -275,6 +276,47 @@ TEST(FFTConvolver, LongerUpdateDoesNotHearInputFromBeforeAShorterOne)
             peak = std::max(peak, (double)std::abs(v));
         EXPECT_EQ(peak, 0.0) << "calls of " << call;
     }
+}
+
+// Spectra kept in one store (small ones on the heap, large ones mapped) start
+// zeroed, each array on its own 64-byte boundary, none overlapping another,
+// and a buffer that views them neither clears nor frees them.
+TEST(SpectrumStore, SpectraAreZeroedAlignedAndApart)
+{
+    for (size_t bins : {size_t{65}, size_t{8193}})
+    {
+        for (size_t count : {size_t{3}, size_t{70}})
+        {
+            SCOPED_TRACE(bins * count);
+            fftconvolver::SpectrumStore store;
+            store.init(count, bins);
+            ASSERT_EQ(store.size(), count);
+            for (size_t i = 0; i < count; ++i)
+            {
+                auto& s = store[i];
+                ASSERT_EQ(s.size, bins);
+                for (float* array : {s.re.get(), s.im.get()})
+                {
+                    EXPECT_EQ(reinterpret_cast<uintptr_t>(array) % 64, 0u);
+                    EXPECT_TRUE(std::all_of(array, array + bins, [](float v) { return v == 0.0f; }));
+                }
+                std::fill(s.re.get(), s.re.get() + bins, float(i + 1));
+                std::fill(s.im.get(), s.im.get() + bins, -float(i + 1));
+            }
+            for (size_t i = 0; i < count; ++i)
+            {
+                EXPECT_EQ(store[i].re[bins - 1], float(i + 1));
+                EXPECT_EQ(store[i].im[0], -float(i + 1));
+            }
+        }
+    }
+
+    fftconvolver::Buffer<float> large(size_t{1} << 20);
+    EXPECT_TRUE(std::all_of(large.get(), large.get() + large.size(), [](float v) { return v == 0.0f; }));
+    std::fill(large.get(), large.get() + large.size(), 1.0f);
+    large.resize(large.size());
+    EXPECT_TRUE(std::all_of(large.get(), large.get() + large.size(), [](float v) { return v == 0.0f; }))
+        << "resizing to the same length clears";
 }
 
 } // namespace

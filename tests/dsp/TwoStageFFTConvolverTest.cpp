@@ -288,6 +288,20 @@ TEST(TwoStageFFTConvolver, BorrowedTailHistorySoundsTheSame)
         again.borrowTailInputSpectra(fresh);
         EXPECT_EQ(processInChunks(again, x, {0}), expected);
 
+        // Borrowing from the start, for a convolver and one that follows it:
+        // the same sound, and nothing taken before there is input.
+        fftconvolver::SpectrumPool fromStart;
+        fromStart.init(128, T + 1);
+        TwoStageFFTConvolver leader, follower;
+        leader.setTailScheduling(scheduling);
+        follower.setTailScheduling(scheduling);
+        ASSERT_TRUE(leader.init(H, T, ir.data(), ir.size(), &fromStart));
+        ASSERT_TRUE(follower.initFollowing(leader, &fromStart));
+        EXPECT_EQ(fromStart.available(), fromStart.size());
+        EXPECT_EQ(processInChunks(leader, x, {0}), expected);
+        EXPECT_EQ(processInChunks(follower, x, {0}), expected);
+        EXPECT_EQ(fromStart.missCount(), 0u);
+
         fftconvolver::SpectrumPool tiny;
         tiny.init(2, T + 1);
         TwoStageFFTConvolver starved;

@@ -6,6 +6,7 @@
 
 #include "CircularBuffer.h"
 #include "IrResampler.h"
+#include "ResponseResampler.h"
 #include "SampleRateFamily.h"
 #include "SpringIrs.h"
 
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <numeric>
 #include <string>
 
@@ -378,6 +380,125 @@ TEST (Bank, ResampledRatesOnOneEngine)
     }
 
     EXPECT_EQ (longestSeen, 2u * 2u * 262144u) << "96 kHz doubles the 48 kHz family's longest response";
+}
+
+//==============================================================================
+// The engine resamples an entry in shares, any range at a time, straight from
+// the input. Against the whole-entry resampler: equal where only the rate is
+// raised (every multiple of 44.1 and 48 kHz), and within single-precision
+// rounding where a decimating stage follows (that resampler rounds between
+// its stages).
+TEST (Bank, EntriesResampledInSharesMatchTheWholeEntryResampler)
+{
+    const auto source = VEN::IR::springIrOfSpring (2, 0, 24000);
+    const std::vector<float> input (source.data, source.data + 3001);
+    const Ratio ratios[] = { { 2, 1 }, { 4, 1 }, { 8, 1 }, { 1, 2 }, { 2, 3 }, { 147, 160 }, { 160, 147 } };
+
+    for (const auto& [u, d] : ratios)
+    {
+        SCOPED_TRACE (std::to_string (u) + "/" + std::to_string (d));
+        struct Tables
+        {
+            VEN::DSP::InterpolatorTaps interpolator;
+            double decimator[VEN::DSP::resamplerMaxDecimatorTaps];
+        };
+        auto tables = std::make_unique<Tables>();
+        VEN::DSP::designInterpolatorTaps (tables->interpolator, u);
+        VEN::DSP::designDecimatorTaps (tables->decimator, d);
+        auto* interpolatorHistory = new VEN::DSP::CircularBuffer();
+        auto* decimatorHistory = new VEN::DSP::CircularBuffer();
+        std::vector<float> whole;
+        VEN::DSP::resampleIr (input, whole, u, d, tables->interpolator, tables->decimator, interpolatorHistory,
+                             decimatorHistory);
+        delete interpolatorHistory;
+        delete decimatorHistory;
+
+        VEN::DSP::ResponseResampler resampler;
+        resampler.prepare (u, d, tables->interpolator, tables->decimator);
+        ASSERT_EQ (resampler.outputLength (input.size()), whole.size());
+
+        // Uneven shares, in order, then the first ones again out of order.
+        std::vector<float> shares (whole.size(), std::nanf (""));
+        std::size_t at = 0;
+        for (std::size_t share = 1; at < shares.size(); share = share * 3 + 1)
+        {
+            const auto end = std::min (at + share, shares.size());
+            resampler.resample (input.data(), input.size(), shares.data(), at, end);
+            at = end;
+        }
+        resampler.resample (input.data(), input.size(), shares.data(), 5, 40);
+
+        float peak = 0.0f;
+        double worst = 0.0;
+        for (std::size_t n = 0; n < whole.size(); ++n)
+        {
+            peak = std::max (peak, std::abs (whole[n]));
+            worst = std::max (worst, (double) std::abs (shares[n] - whole[n]));
+        }
+        ASSERT_GT (peak, 0.0f);
+        if (d == 1)
+            EXPECT_EQ (worst, 0.0);
+        else
+            EXPECT_LT (worst, 1e-6 * peak);
+    }
+}
+
+// At a resampled rate nothing is resampled before it is needed; the response
+// the engine starts with is the whole-entry resampler's.
+TEST (Bank, ResampledEntriesAreMadeWhenNeeded)
+{
+    auto dsp = makeEngine (96000.0, 512);
+    for (const auto& entry : dsp->bank)
+    {
+        EXPECT_TRUE (entry.isMadeWhenNeeded());
+        EXPECT_EQ (entry.data(), nullptr);
+        EXPECT_EQ (entry.size(), 2 * entry.sourceSize());
+    }
+
+    const auto& start = dsp->bank[3];
+    std::vector<float> whole;
+    const std::vector<float> input (start.sourceData(), start.sourceData() + start.sourceSize());
+    auto* interpolatorHistory = new VEN::DSP::CircularBuffer();
+    auto* decimatorHistory = new VEN::DSP::CircularBuffer();
+    VEN::DSP::resampleIr (input, whole, 2, 1, dsp->interpolatorTaps, dsp->decimatorTaps, interpolatorHistory,
+                         decimatorHistory);
+    delete interpolatorHistory;
+    delete decimatorHistory;
+
+    ASSERT_EQ (dsp->irLength, (int) whole.size());
+    EXPECT_TRUE (std::equal (whole.begin(), whole.end(), dsp->shapedIr.begin()));
+}
+
+// Above 384 kHz the engine keeps no bank and no convolvers, passes the
+// signal as bypassed (spring changes included) and says why; at 384 kHz and
+// after a later preparation at a usual rate the reverb is back.
+TEST (Preparation, RatesAboveTheHighestPassTheSignalDry)
+{
+    auto dsp = std::make_unique<ZERVBDsp> (nullptr);
+    const Channels input { noise (60000, 21), noise (60000, 22) };
+
+    for (double rate : { 1234567.8, 384000.1 })
+    {
+        SCOPED_TRACE (rate);
+        dsp->prepareToPlay (rate, 512, 2, 2);
+        EXPECT_NE (dsp->getLimitation(), nullptr);
+        EXPECT_TRUE (std::all_of (dsp->bank.begin(), dsp->bank.end(), [] (const auto& e) { return e.empty(); }));
+        dsp->parameterChanged (VEN::paramSpring, 4.0f);
+        dsp->parameterChanged (VEN::paramSpringSize, 6.0f);
+        EXPECT_EQ (run (*dsp, input, 512), input);
+    }
+
+    for (double rate : { 384000.0, 48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        dsp->prepareToPlay (rate, 512, 2, 2);
+        EXPECT_EQ (dsp->getLimitation(), nullptr);
+        dsp->parameterChanged (VEN::paramMix, 1.0f);
+        const auto output = run (*dsp, input, 512);
+        EXPECT_NE (output, input);
+        for (const auto& channel : output)
+            EXPECT_TRUE (std::all_of (channel.begin(), channel.end(), [] (float x) { return std::isfinite (x); }));
+    }
 }
 
 //==============================================================================
