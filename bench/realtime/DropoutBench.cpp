@@ -133,6 +133,8 @@ int main (int argc, char** argv)
                     bench.changeSpring();
                     const auto f = bench.run (3.0);
                     change.worstBlock = std::max (change.worstBlock, f.worstBlock);
+                    if (std::getenv ("ZERVB_BENCH_VERBOSE") != nullptr)
+                        std::printf ("  change %d: worst %.1f %% at block %d\n", i, 100.0 * f.worstBlock, bench.worstAt);
                 }
 
                 std::printf ("%-8.0f %-6d %-7s | %6.2f %%  %8.1f %%   %8.1f %%     | %8.1f %%\n", rate, block,
