@@ -8,6 +8,7 @@
 #include "ResponseResampler.h"
 #include "ZERVBParameterId.h"
 
+#include "fftconvolver/PageAllocation.h"
 #include "fftconvolver/TwoStageFFTConvolver.h"
 
 #include <array>
@@ -94,12 +95,12 @@ public:
     double rightDelayOffset = 0.0;
     std::array<std::vector<float>, numConvolvers> convolverOutputs;
     std::array<DSP::BankEntry, numBankEntries> bank;
-    std::vector<float> shapedIr;
+    std::vector<float, fftconvolver::PageAllocator<float>> shapedIr;
     // The input history of the second tail stages, one pool per wet path
     // (declared before the convolvers, which give their spectra back).
     std::array<fftconvolver::SpectrumPool, maxChannels> tailInputPools;
     std::array<fftconvolver::TwoStageFFTConvolver, numConvolvers> convolvers;
-    std::vector<float> silentIr;
+    std::vector<float, fftconvolver::PageAllocator<float>> silentIr;
     std::size_t headSize = 0;
     std::size_t tailSize = 0;
     std::array<std::vector<float>, maxChannels> gainedInput;

@@ -27,3 +27,36 @@ void* allocateZeroed(size_t bytes, size_t alignment);
 void releaseZeroed(void* block, size_t bytes, size_t alignment) noexcept;
 
 } // namespace fftconvolver
+
+namespace fftconvolver
+{
+
+// For a std::vector of samples that is sized once at preparation and may be
+// megabytes long.
+template <typename T>
+struct PageAllocator
+{
+    using value_type = T;
+
+    PageAllocator() = default;
+    template <typename U>
+    PageAllocator(const PageAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(size_t n) { return static_cast<T*>(allocateZeroed(n * sizeof(T), alignof(T) < 64 ? 64 : alignof(T))); }
+    void deallocate(T* p, size_t n) noexcept { releaseZeroed(p, n * sizeof(T), alignof(T) < 64 ? 64 : alignof(T)); }
+
+    template <typename U>
+    bool operator==(const PageAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const PageAllocator<U>&) const noexcept
+    {
+        return false;
+    }
+};
+
+} // namespace fftconvolver
