@@ -9,6 +9,8 @@
 #include "PluginBinaryData.h"
 #include "ZERVBLayout.h"
 
+#include <cstring>
+
 namespace EditorTest
 {
 namespace
@@ -56,6 +58,78 @@ TEST (Resources, UnknownOrMiscasedNamesGiveNothing)
     }
     int size = 123;
     EXPECT_EQ (PluginBinaryData::getNamedResource (nullptr, size), nullptr);
+}
+
+// Both tables, with what their header offers, so the checks below run on each.
+struct Table
+{
+    const char* name;
+    int size;
+    const char** names;
+    const char** fileNames;
+    const char* (*lookUp) (const char*, int&);
+    const char* (*fileNameOf) (const char*);
+};
+
+const Table tables[] = {
+    { "PluginBinaryData", PluginBinaryData::namedResourceListSize, PluginBinaryData::namedResourceList,
+      PluginBinaryData::originalFilenames, PluginBinaryData::getNamedResource, PluginBinaryData::getNamedResourceOriginalFilename },
+    { "CommonBinaryData", CommonBinaryData::namedResourceListSize, CommonBinaryData::namedResourceList,
+      CommonBinaryData::originalFilenames, CommonBinaryData::getNamedResource, CommonBinaryData::getNamedResourceOriginalFilename },
+};
+
+// The build's files the tables were made from: the drawn artwork, and the
+// label font beside it.
+juce::File sourceFileOf (const char* fileName)
+{
+    const auto artwork = juce::File (ZERVB_ARTWORK_DIR).getChildFile (fileName);
+    return artwork.existsAsFile() ? artwork : juce::File (ZERVB_ARTWORK_DIR).getParentDirectory().getChildFile (fileName);
+}
+
+TEST (Resources, EveryNameGivesTheCompleteBytesOfItsOwnFile)
+{
+    for (const auto& table : tables)
+        for (int i = 0; i < table.size; ++i)
+        {
+            SCOPED_TRACE (juce::String (table.name) + "::" + table.names[i]);
+            int size = 0;
+            const char* data = table.lookUp (table.names[i], size);
+            ASSERT_NE (data, nullptr);
+            EXPECT_STREQ (table.fileNameOf (table.names[i]), table.fileNames[i]);
+
+            juce::MemoryBlock file;
+            ASSERT_TRUE (sourceFileOf (table.fileNames[i]).loadFileAsData (file)) << table.fileNames[i];
+            ASSERT_EQ ((size_t) size, file.getSize());
+            EXPECT_EQ (std::memcmp (data, file.getData(), file.getSize()), 0);
+        }
+
+    int size = 0;
+    EXPECT_EQ (PluginBinaryData::getNamedResource ("Background_png", size), PluginBinaryData::Background_png);
+    EXPECT_EQ (size, PluginBinaryData::Background_pngSize);
+    EXPECT_EQ (CommonBinaryData::getNamedResource ("source_sans_pro_otf", size), CommonBinaryData::source_sans_pro_otf);
+    EXPECT_EQ (size, CommonBinaryData::source_sans_pro_otfSize);
+}
+
+TEST (Resources, EqualContentsShareOneCopy)
+{
+    for (const auto& table : tables)
+        for (int i = 0; i < table.size; ++i)
+            for (int j = i + 1; j < table.size; ++j)
+            {
+                int sizeI = 0, sizeJ = 0;
+                const char* a = table.lookUp (table.names[i], sizeI);
+                const char* b = table.lookUp (table.names[j], sizeJ);
+                const bool equal = sizeI == sizeJ && std::memcmp (a, b, (size_t) sizeI) == 0;
+                EXPECT_EQ (a == b, equal) << table.names[i] << " and " << table.names[j];
+            }
+}
+
+TEST (Resources, UnknownNamesHaveNoFileName)
+{
+    EXPECT_STREQ (PluginBinaryData::getNamedResourceOriginalFilename ("KnobPower_png"), "KnobPower.png");
+    EXPECT_EQ (PluginBinaryData::getNamedResourceOriginalFilename ("knobpower_png"), nullptr);
+    EXPECT_EQ (PluginBinaryData::getNamedResourceOriginalFilename (""), nullptr);
+    EXPECT_EQ (PluginBinaryData::getNamedResourceOriginalFilename (nullptr), nullptr);
 }
 
 TEST (Resources, VersionFontIsSourceSansProRegular)

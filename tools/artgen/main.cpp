@@ -23,6 +23,7 @@
 #include "Meters.h"
 #include "Panel.h"
 #include "Scales.h"
+#include "StraightPixels.h"
 #include "Switches.h"
 #include "ZERVBLayout.h"
 
@@ -78,13 +79,12 @@ juce::String fileNameFor (const juce::String& resourceName)
     return resourceName.substring (0, dot) + "." + resourceName.substring (dot + 1);
 }
 
+// Our encoder: JUCE's PNG writer leaves megabytes on the table, and every
+// plug-in format carries these files.
 juce::MemoryBlock encodePng (const juce::Image& image)
 {
-    juce::MemoryOutputStream bytes;
-    juce::PNGImageFormat png;
-    if (! png.writeImageToStream (image, bytes))
-        return {};
-    return bytes.getMemoryBlock();
+    const auto png = PngEncode::encode (ArtGen::straightPixels (image), image.hasAlphaChannel());
+    return { png.data(), png.size() };
 }
 
 bool writePng (const juce::Image& image, const juce::File& file)
