@@ -31,6 +31,10 @@ void TwoStageFFTConvolver::reset()
     headBlockSize = 0;
     tailBlockSize = 0;
     headConvolver.reset();
+    lateHeadConvolver.reset();
+    lateHeadOutput.clear();
+    lateHeadReady.clear();
+    lateHeadStart = 0;
     firstTailConvolver.reset();
     tailConvolver.reset();
     firstTailOutput.clear();
@@ -48,12 +52,19 @@ void TwoStageFFTConvolver::reset()
     tailIrLength = 0;
     tailInputFill = 0;
     readyPosition = 0;
+    hasLateHead = false;
     hasFirstTail = false;
     hasTail = false;
     tailBlockPending = false;
     tailBlockBegun = false;
     for (StageUpdate& stage : stageUpdates)
         stage = {};
+}
+
+// An eighth of the tail block, when that is more than a head block.
+size_t TwoStageFFTConvolver::lateHeadStartFor(size_t headSize, size_t tailSize)
+{
+    return tailSize / 8 > headSize ? tailSize / 8 : tailSize;
 }
 
 bool TwoStageFFTConvolver::init(size_t headSize, size_t tailSize, const float* ir, size_t irLen)
@@ -75,13 +86,19 @@ bool TwoStageFFTConvolver::init(size_t headSize, size_t tailSize, const float* i
     tailBlockSize = NextPowerOfTwo(hi);
     const size_t t = tailBlockSize;
 
+    lateHeadStart = lateHeadStartFor(headBlockSize, t);
+    const size_t m = lateHeadStart;
+
     headIrLength = std::min(t, irLen);
-    headConvolver.init(headBlockSize, ir, headIrLength);
+    headConvolver.init(headBlockSize, ir, std::min(m, headIrLength));
+
+    if (headIrLength > m)
+        lateHeadConvolver.init(m, ir != nullptr ? ir + m : nullptr, headIrLength - m);
 
     if (irLen > t)
     {
         firstTailIrLength = std::min(irLen - t, t);
-        firstTailConvolver.init(headBlockSize, ir != nullptr ? ir + t : nullptr, firstTailIrLength);
+        firstTailConvolver.init(m, ir != nullptr ? ir + t : nullptr, firstTailIrLength);
     }
 
     if (irLen > 2 * t)
@@ -90,16 +107,23 @@ bool TwoStageFFTConvolver::init(size_t headSize, size_t tailSize, const float* i
         tailConvolver.init(t, ir != nullptr ? ir + 2 * t : nullptr, tailIrLength, tailPool);
     }
 
-    sizeStageBuffers(irLen > t, irLen > 2 * t);
+    sizeStageBuffers(headIrLength > m, irLen > t, irLen > 2 * t);
     return true;
 }
 
 // The time-domain blocks the tail stages hand over, once the stages exist.
-void TwoStageFFTConvolver::sizeStageBuffers(bool withFirstTail, bool withTail)
+void TwoStageFFTConvolver::sizeStageBuffers(bool withLateHead, bool withFirstTail, bool withTail)
 {
     const size_t t = tailBlockSize;
+    hasLateHead = withLateHead;
     hasFirstTail = withFirstTail;
     hasTail = withTail;
+
+    if (hasLateHead)
+    {
+        lateHeadOutput.resize(lateHeadStart);
+        lateHeadReady.resize(lateHeadStart);
+    }
 
     if (hasFirstTail)
     {
@@ -114,7 +138,7 @@ void TwoStageFFTConvolver::sizeStageBuffers(bool withFirstTail, bool withTail)
         backgroundInput.resize(t);
     }
 
-    if (hasFirstTail || hasTail)
+    if (hasLateHead || hasFirstTail || hasTail)
         tailInput.resize(t);
     tailInputFill = 0;
     readyPosition = 0;
@@ -133,16 +157,19 @@ bool TwoStageFFTConvolver::initFollowing(TwoStageFFTConvolver& source, SpectrumP
 
     headBlockSize = source.headBlockSize;
     tailBlockSize = source.tailBlockSize;
+    lateHeadStart = source.lateHeadStart;
     headIrLength = source.headIrLength;
     firstTailIrLength = source.firstTailIrLength;
     tailIrLength = source.tailIrLength;
 
     headConvolver.initFollowing(source.headConvolver);
+    if (source.hasLateHead)
+        lateHeadConvolver.initFollowing(source.lateHeadConvolver);
     if (source.hasFirstTail)
         firstTailConvolver.initFollowing(source.firstTailConvolver);
     if (source.hasTail)
         tailConvolver.initFollowing(source.tailConvolver, tailPool);
-    sizeStageBuffers(source.hasFirstTail, source.hasTail);
+    sizeStageBuffers(source.hasLateHead, source.hasFirstTail, source.hasTail);
 
     if (source.follower != nullptr)
         source.follower->reset();
@@ -197,27 +224,35 @@ void TwoStageFFTConvolver::beginUpdate(const float* ir, const float* fallbackIr,
         return;
     const size_t t = tailBlockSize;
 
+    const size_t m = lateHeadStart;
+
+    // The head section takes the new response alone, zeros beyond its end:
+    // a late head it does not reach falls silent at once.
     headIrLength = std::min(t, irLen);
-    planStageUpdate(stageUpdates[0], headConvolver, ir, headIrLength);
+    planStageUpdate(stageUpdates[0], headConvolver, ir, std::min(m, headIrLength));
+    if (headIrLength > m)
+        planStageUpdate(stageUpdates[1], lateHeadConvolver, ir + m, headIrLength - m);
+    else if (hasLateHead)
+        lateHeadConvolver.updateSegments(ir, 0, 0, 0);
 
     if (irLen > t)
     {
         firstTailIrLength = std::min(irLen - t, t);
-        planStageUpdate(stageUpdates[1], firstTailConvolver, ir + t, firstTailIrLength);
+        planStageUpdate(stageUpdates[2], firstTailConvolver, ir + t, firstTailIrLength);
     }
     else if (hasFirstTail)
     {
-        planStageUpdate(stageUpdates[1], firstTailConvolver, fallbackIr + t, firstTailIrLength);
+        planStageUpdate(stageUpdates[2], firstTailConvolver, fallbackIr + t, firstTailIrLength);
     }
 
     if (irLen > 2 * t)
     {
         tailIrLength = irLen - 2 * t;
-        planStageUpdate(stageUpdates[2], tailConvolver, ir + 2 * t, tailIrLength);
+        planStageUpdate(stageUpdates[3], tailConvolver, ir + 2 * t, tailIrLength);
     }
     else if (hasTail)
     {
-        planStageUpdate(stageUpdates[2], tailConvolver, fallbackIr + 2 * t, tailIrLength);
+        planStageUpdate(stageUpdates[3], tailConvolver, fallbackIr + 2 * t, tailIrLength);
     }
 }
 
@@ -307,6 +342,9 @@ void TwoStageFFTConvolver::process(const float* input, float* output, size_t len
     {
         const size_t n = std::min(h - (tailInputFill % h), len - processed);
 
+        const size_t m = lateHeadStart;
+        if (lateHeadReady.size() > 0)
+            addInto(output + processed, lateHeadReady.get() + tailInputFill % m, n);
         if (firstTailReady.size() > 0)
             addInto(output + processed, firstTailReady.get() + readyPosition, n);
         if (tailReady.size() > 0)
@@ -316,12 +354,20 @@ void TwoStageFFTConvolver::process(const float* input, float* output, size_t len
         std::memcpy(tailInput.get() + tailInputFill, input + processed, n * sizeof(float));
         tailInputFill += n;
 
-        if (firstTailReady.size() > 0 && tailInputFill % h == 0)
+        if (tailInputFill % m == 0)
         {
-            const size_t start = tailInputFill - h;
-            firstTailConvolver.process(tailInput.get() + start, firstTailOutput.get() + start, h);
-            if (tailInputFill == t)
-                firstTailReady.swap(firstTailOutput);
+            const size_t start = tailInputFill - m;
+            if (lateHeadReady.size() > 0)
+            {
+                lateHeadConvolver.process(tailInput.get() + start, lateHeadOutput.get(), m);
+                lateHeadReady.swap(lateHeadOutput);
+            }
+            if (firstTailReady.size() > 0)
+            {
+                firstTailConvolver.process(tailInput.get() + start, firstTailOutput.get() + start, m);
+                if (tailInputFill == t)
+                    firstTailReady.swap(firstTailOutput);
+            }
         }
 
         const bool tailStage = tailReady.size() > 0 && backgroundInput.size() == t && tailOutput.size() == t;

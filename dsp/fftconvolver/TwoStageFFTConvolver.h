@@ -109,7 +109,8 @@ public:
     void doBackgroundProcessing();
 
 private:
-    void sizeStageBuffers(bool withFirstTail, bool withTail);
+    void sizeStageBuffers(bool withLateHead, bool withFirstTail, bool withTail);
+    static size_t lateHeadStartFor(size_t headSize, size_t tailSize);
     void spreadTailStep();
     void completeSpreadBlock();
 
@@ -130,6 +131,17 @@ private:
     size_t firstTailIrLength = 0;
     size_t tailIrLength = 0;
     FFTConvolver headConvolver;
+    // The head section [0, T) is convolved by two stages: headConvolver, in
+    // head blocks, takes [0, M); lateHeadConvolver takes [M, T) in blocks of
+    // M, each block of input once it is complete, its output heard from the
+    // next block of M on (lateHeadReady). The first tail stage runs in blocks
+    // of M too. At 64-sample head blocks and 8192-sample tail blocks (M =
+    // 1024) that is 16 + 7 + 8 segments to multiply for every 64 samples'
+    // worth of work instead of 128 + 128.
+    size_t lateHeadStart = 0; // M; T when the head is one stage
+    FFTConvolver lateHeadConvolver;
+    Buffer<float> lateHeadOutput;
+    Buffer<float> lateHeadReady;
     FFTConvolver firstTailConvolver;
     Buffer<float> firstTailOutput;
     Buffer<float> firstTailReady;
@@ -144,13 +156,14 @@ private:
     Buffer<float> stretchOutput;
     audiofft::AudioFFT stretchForward;
     audiofft::AudioFFT stretchInverse;
+    bool hasLateHead = false;
     bool hasFirstTail = false;
     bool hasTail = false;
 
     TailScheduling tailScheduling = TailScheduling::Spread;
     bool tailBlockPending = false; // spread: backgroundInput waits to be convolved
     bool tailBlockBegun = false;
-    StageUpdate stageUpdates[3];
+    StageUpdate stageUpdates[4];
     TwoStageFFTConvolver* responseSource = nullptr;
     TwoStageFFTConvolver* follower = nullptr;
 };

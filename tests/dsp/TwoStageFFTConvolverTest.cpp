@@ -45,6 +45,51 @@ TEST(TwoStageFFTConvolver, MatchesDirectConvolutionAcrossStageBoundaries)
     }
 }
 
+// Where the tail block is more than eight head blocks, the head section's
+// later part [T / 8, T) runs as a stage of its own, in blocks of T / 8.
+// Responses ending around that boundary, and an update to one inside the
+// first eighth after a full-length one (the later part falls silent), for a
+// convolver and one that follows it, against direct convolution.
+TEST(TwoStageFFTConvolver, LateHeadStageAcrossItsBoundaries)
+{
+    constexpr size_t t = 256, m = t / 8;
+    const auto x = randomSignal(3000, 31);
+    for (size_t irLen : {m - 1, m, m + 1, 2 * m + 5, t - 1, t + 1, 2 * t + 1, 5 * t + 7})
+    {
+        const auto h = randomResponse(irLen, static_cast<unsigned>(irLen) + 300);
+        const auto expected = directConvolution(x, h);
+        for (const auto& pattern : CALL_PATTERNS)
+        {
+            SCOPED_TRACE("irLen " + std::to_string(irLen) + ", calls " + patternName(pattern));
+            TwoStageFFTConvolver conv;
+            ASSERT_TRUE(conv.init(H, t, h.data(), h.size()));
+            EXPECT_LT(relativeError(processInChunks(conv, x, pattern, 150), expected), TOLERANCE);
+        }
+    }
+
+    const size_t maxLen = 3 * t + 11;
+    const std::vector<float> zeros(maxLen, 0.0f);
+    const auto full = randomResponse(maxLen, 32);
+    const auto shortIr = randomResponse(m - 5, 33);
+    TwoStageFFTConvolver source, follower;
+    source.init(H, t, zeros.data(), maxLen);
+    follower.initFollowing(source);
+    source.update(full.data(), zeros.data(), full.size());
+    std::vector<float> y(x.size()), z(x.size());
+    source.process(x.data(), y.data(), 1000);
+    follower.process(x.data(), z.data(), 1000);
+    source.update(shortIr.data(), zeros.data(), shortIr.size());
+    source.process(x.data() + 1000, y.data() + 1000, x.size() - 1000);
+    follower.process(x.data() + 1000, z.data() + 1000, x.size() - 1000);
+
+    std::vector<float> later(x.begin() + 1000, x.end());
+    const auto expected = directConvolution(later, shortIr);
+    const size_t settled = maxLen + t; // the earlier response's input has rung out
+    std::vector<float> heard(y.begin() + 1000, y.end()), heardByFollower(z.begin() + 1000, z.end());
+    EXPECT_LT(relativeError(heard, expected, settled), TOLERANCE);
+    EXPECT_EQ(heardByFollower, heard);
+}
+
 // The engine's sizes: head 64, tail 8192, a response reaching well into the
 // second tail stage; a single uniformly partitioned convolver is the reference.
 TEST(TwoStageFFTConvolver, MatchesSinglePartitionedConvolverAtEngineSizes)
@@ -137,7 +182,8 @@ TEST(TwoStageFFTConvolver, UpdateRefillsUnreachedStagesFromFallback)
         size_t newLen;
         const std::vector<float>* fallbackIr;
     };
-    const Case cases[] = {{"shorter than T, silent fallback", T - 20, &zeros},
+    const Case cases[] = {{"within the first eighth of T, live fallback", T / 8 - 3, &fallback},
+                          {"shorter than T, silent fallback", T - 20, &zeros},
                           {"shorter than T, live fallback", T - 20, &fallback},
                           {"between T and 2T, live fallback", T + 40, &fallback},
                           {"full length", maxLen, &zeros}};
