@@ -45,6 +45,7 @@ void TwoStageFFTConvolver::reset()
     backgroundInput.clear();
     stretchInput.clear();
     stretchOutput.clear();
+    stretchSpectrum.clear();
     stretchForward.init(0);
     stretchInverse.init(0);
     headIrLength = 0;

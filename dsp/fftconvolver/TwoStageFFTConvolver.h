@@ -154,6 +154,7 @@ private:
     Buffer<float> backgroundInput;
     Buffer<float> stretchInput;
     Buffer<float> stretchOutput;
+    SplitComplex stretchSpectrum;
     audiofft::AudioFFT stretchForward;
     audiofft::AudioFFT stretchInverse;
     bool hasLateHead = false;

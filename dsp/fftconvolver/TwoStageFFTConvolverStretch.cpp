@@ -27,18 +27,16 @@ const float* TwoStageFFTConvolver::stretch(const float* ir, size_t irLen, double
     stretchForward.init(a);
     stretchInverse.init(b);
 
-    // Both buffers are replaced on every call, so a pointer returned by an
-    // earlier stretch is no longer valid after this one.
-    stretchInput.clear();
+    // The buffers keep their storage from one call to the next (a bank
+    // stretches six responses of one length, and fresh pages cost more than
+    // clearing used ones), but are cleared every time; what an earlier call
+    // returned is overwritten by this one.
     stretchInput.resize(a);
-    stretchOutput.clear();
     stretchOutput.resize(b);
     if (irLen > 0)
         std::memcpy(stretchInput.get(), ir, irLen * sizeof(float));
 
     const size_t bins = n + 1;
-    Buffer<float> sourceRe(bins), sourceIm(bins);
-    stretchForward.fft(stretchInput.get(), sourceRe.get(), sourceIm.get());
 
     // The zeros open a gap in the middle of the half spectrum, between bin
     // h - 1 and bin h, rather than above the top bin.
@@ -52,17 +50,23 @@ const float* TwoStageFFTConvolver::stretch(const float* ir, size_t irLen, double
             ++zeros;
     }
 
-    // Entries the inverse transform reads beyond the assembled spectrum (only
-    // possible for ratios the engine never uses) are taken as zero.
+    // The spectrum is transformed in place of the stretched one and its upper
+    // half moved up past the gap. Entries the inverse transform reads beyond
+    // the assembled spectrum (only possible for ratios the engine never uses)
+    // are zero.
     const size_t assembled = bins + zeros;
     const size_t needed = audiofft::AudioFFT::ComplexSize(b);
-    Buffer<float> re(std::max(assembled, needed)), im(std::max(assembled, needed));
-    std::copy(sourceRe.get(), sourceRe.get() + h, re.get());
-    std::copy(sourceIm.get(), sourceIm.get() + h, im.get());
-    std::copy(sourceRe.get() + h, sourceRe.get() + bins, re.get() + h + zeros);
-    std::copy(sourceIm.get() + h, sourceIm.get() + bins, im.get() + h + zeros);
+    stretchSpectrum.resize(std::max(assembled, needed));
+    float* re = stretchSpectrum.re.get();
+    float* im = stretchSpectrum.im.get();
+    stretchForward.fft(stretchInput.get(), re, im);
+    for (float* part : {re, im})
+    {
+        std::copy_backward(part + h, part + bins, part + bins + zeros);
+        std::fill(part + h, part + h + std::min(zeros, bins - h), 0.0f);
+    }
 
-    stretchInverse.ifft(stretchOutput.get(), re.get(), im.get());
+    stretchInverse.ifft(stretchOutput.get(), re, im);
     return stretchOutput.get();
 }
 
