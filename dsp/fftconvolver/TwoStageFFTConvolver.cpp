@@ -58,6 +58,7 @@ void TwoStageFFTConvolver::reset()
     hasTail = false;
     tailBlockPending = false;
     tailBlockBegun = false;
+    firstTailBlockPending = false;
     for (StageUpdate& stage : stageUpdates)
         stage = {};
 }
@@ -195,8 +196,12 @@ bool TwoStageFFTConvolver::update(const float* ir, const float* fallbackIr, size
     // in force at the hand-over; finish it before the response changes, in
     // the follower too.
     completeSpreadBlock();
+    completeFirstTailBlock();
     if (follower != nullptr)
+    {
         follower->completeSpreadBlock();
+        follower->completeFirstTailBlock();
+    }
     beginUpdate(ir, fallbackIr, irLen);
     while (isUpdating())
         updateStep(~size_t{0});
@@ -295,6 +300,7 @@ void TwoStageFFTConvolver::setTailScheduling(TailScheduling scheduling)
     if (scheduling == tailScheduling)
         return;
     completeSpreadBlock();
+    completeFirstTailBlock();
     tailScheduling = scheduling;
 }
 
@@ -316,6 +322,35 @@ void TwoStageFFTConvolver::spreadTailStep()
     tailConvolver.advanceBlock(tailConvolver.blockWorkUnits() * (step + 1) / steps);
     if (step + 1 == steps)
         tailBlockPending = false;
+}
+
+// The first tail stage's block, when spread, is divided over the head blocks
+// of the next block of M: its output is heard a whole tail block after its
+// input, at least M later. The block of the last M of a tail block goes on
+// after the hand-over into the same memory, now firstTailReady, at offsets
+// read only T - M later.
+bool TwoStageFFTConvolver::spreadsFirstTail() const
+{
+    return tailScheduling == TailScheduling::Spread && 2 * lateHeadStart <= tailBlockSize;
+}
+
+void TwoStageFFTConvolver::spreadFirstTailStep()
+{
+    if (!firstTailBlockPending)
+        return;
+    const size_t steps = lateHeadStart / headBlockSize;
+    const size_t step = ((tailInputFill - 1) % lateHeadStart) / headBlockSize;
+    firstTailConvolver.advanceBlock(firstTailConvolver.blockWorkUnits() * (step + 1) / steps);
+    if (step + 1 == steps)
+        firstTailBlockPending = false;
+}
+
+void TwoStageFFTConvolver::completeFirstTailBlock()
+{
+    if (!firstTailBlockPending)
+        return;
+    firstTailConvolver.advanceBlock(firstTailConvolver.blockWorkUnits());
+    firstTailBlockPending = false;
 }
 
 // Runs whatever is left of a spread block at once; tailOutput only has to be
@@ -355,6 +390,9 @@ void TwoStageFFTConvolver::process(const float* input, float* output, size_t len
         std::memcpy(tailInput.get() + tailInputFill, input + processed, n * sizeof(float));
         tailInputFill += n;
 
+        if (tailInputFill % h == 0)
+            spreadFirstTailStep();
+
         if (tailInputFill % m == 0)
         {
             const size_t start = tailInputFill - m;
@@ -365,7 +403,16 @@ void TwoStageFFTConvolver::process(const float* input, float* output, size_t len
             }
             if (firstTailReady.size() > 0)
             {
-                firstTailConvolver.process(tailInput.get() + start, firstTailOutput.get() + start, m);
+                completeFirstTailBlock();
+                if (spreadsFirstTail())
+                {
+                    firstTailConvolver.beginBlock(tailInput.get() + start, firstTailOutput.get() + start);
+                    firstTailBlockPending = true;
+                }
+                else
+                {
+                    firstTailConvolver.process(tailInput.get() + start, firstTailOutput.get() + start, m);
+                }
                 if (tailInputFill == t)
                     firstTailReady.swap(firstTailOutput);
             }

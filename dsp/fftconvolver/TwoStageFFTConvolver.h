@@ -113,6 +113,9 @@ private:
     static size_t lateHeadStartFor(size_t headSize, size_t tailSize);
     void spreadTailStep();
     void completeSpreadBlock();
+    bool spreadsFirstTail() const;
+    void spreadFirstTailStep();
+    void completeFirstTailBlock();
 
     struct StageUpdate
     {
@@ -164,6 +167,7 @@ private:
     TailScheduling tailScheduling = TailScheduling::Spread;
     bool tailBlockPending = false; // spread: backgroundInput waits to be convolved
     bool tailBlockBegun = false;
+    bool firstTailBlockPending = false; // spread: a first-tail block is under way
     StageUpdate stageUpdates[4];
     TwoStageFFTConvolver* responseSource = nullptr;
     TwoStageFFTConvolver* follower = nullptr;
