@@ -173,29 +173,39 @@ struct Ratio
     int decimation;
 };
 
+// The tap tables resampleIr takes, designed for one ratio.
+struct ResamplerTables
+{
+    ResamplerTables (int u, int d)
+    {
+        VEN::DSP::designInterpolatorTaps (interpolator, u);
+        VEN::DSP::designDecimatorTaps (decimator, d);
+    }
+
+    VEN::DSP::InterpolatorTaps interpolator;
+    double decimator[VEN::DSP::resamplerMaxDecimatorTaps];
+};
+
+// The whole-entry resampler, with histories of its own.
+std::vector<float> resampleWhole (const std::vector<float>& input, int u, int d, const ResamplerTables& tables)
+{
+    auto* interpolatorHistory = new VEN::DSP::CircularBuffer();
+    auto* decimatorHistory = new VEN::DSP::CircularBuffer();
+    std::vector<float> output;
+    VEN::DSP::resampleIr (input, output, u, d, tables.interpolator, tables.decimator, interpolatorHistory,
+                         decimatorHistory);
+    delete interpolatorHistory;
+    delete decimatorHistory;
+    return output;
+}
+
 class RatioTest : public ::testing::TestWithParam<Ratio>
 {
 protected:
     std::vector<float> resample (const std::vector<float>& input)
     {
         const auto [u, d] = GetParam();
-        struct Tables
-        {
-            VEN::DSP::InterpolatorTaps interpolator;
-            double decimator[VEN::DSP::resamplerMaxDecimatorTaps];
-        };
-        auto tables = std::make_unique<Tables>();
-        VEN::DSP::designInterpolatorTaps (tables->interpolator, u);
-        VEN::DSP::designDecimatorTaps (tables->decimator, d);
-
-        auto* interpolatorHistory = new VEN::DSP::CircularBuffer();
-        auto* decimatorHistory = new VEN::DSP::CircularBuffer();
-        std::vector<float> output;
-        VEN::DSP::resampleIr (input, output, u, d, tables->interpolator, tables->decimator, interpolatorHistory,
-                             decimatorHistory);
-        delete interpolatorHistory;
-        delete decimatorHistory;
-        return output;
+        return resampleWhole (input, u, d, *std::make_unique<ResamplerTables> (u, d));
     }
 };
 
@@ -397,21 +407,8 @@ TEST (Bank, EntriesResampledInSharesMatchTheWholeEntryResampler)
     for (const auto& [u, d] : ratios)
     {
         SCOPED_TRACE (std::to_string (u) + "/" + std::to_string (d));
-        struct Tables
-        {
-            VEN::DSP::InterpolatorTaps interpolator;
-            double decimator[VEN::DSP::resamplerMaxDecimatorTaps];
-        };
-        auto tables = std::make_unique<Tables>();
-        VEN::DSP::designInterpolatorTaps (tables->interpolator, u);
-        VEN::DSP::designDecimatorTaps (tables->decimator, d);
-        auto* interpolatorHistory = new VEN::DSP::CircularBuffer();
-        auto* decimatorHistory = new VEN::DSP::CircularBuffer();
-        std::vector<float> whole;
-        VEN::DSP::resampleIr (input, whole, u, d, tables->interpolator, tables->decimator, interpolatorHistory,
-                             decimatorHistory);
-        delete interpolatorHistory;
-        delete decimatorHistory;
+        const auto tables = std::make_unique<ResamplerTables> (u, d);
+        const auto whole = resampleWhole (input, u, d, *tables);
 
         VEN::DSP::ResponseResampler resampler;
         resampler.prepare (u, d, tables->interpolator, tables->decimator);
@@ -456,14 +453,8 @@ TEST (Bank, ResampledEntriesAreMadeWhenNeeded)
     }
 
     const auto& start = dsp->bank[3];
-    std::vector<float> whole;
     const std::vector<float> input (start.sourceData(), start.sourceData() + start.sourceSize());
-    auto* interpolatorHistory = new VEN::DSP::CircularBuffer();
-    auto* decimatorHistory = new VEN::DSP::CircularBuffer();
-    VEN::DSP::resampleIr (input, whole, 2, 1, dsp->interpolatorTaps, dsp->decimatorTaps, interpolatorHistory,
-                         decimatorHistory);
-    delete interpolatorHistory;
-    delete decimatorHistory;
+    const auto whole = resampleWhole (input, 2, 1, *std::make_unique<ResamplerTables> (2, 1));
 
     ASSERT_EQ (dsp->irLength, (int) whole.size());
     EXPECT_TRUE (std::equal (whole.begin(), whole.end(), dsp->shapedIr.begin()));
