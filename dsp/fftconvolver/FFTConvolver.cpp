@@ -167,13 +167,20 @@ void FFTConvolver::borrowInputSpectra(SpectrumPool& pool)
 }
 
 // The spectrum the block in `slot` is transformed into, or null when the
-// block is silent (or the pool is empty) and needs none.
+// block is silent (or the pool is empty) and needs none. A silent block adds
+// nothing to any product, so it is neither transformed nor multiplied: the
+// slot counts as holding no block. Responses that ring out after their input
+// has been faded away cost little that way.
 SplitComplex* FFTConvolver::spectrumForBlock(size_t slot, const float* samples)
 {
-    if (inputPool == nullptr)
-        return inputSpectra[slot];
-
     const bool silent = std::all_of(samples, samples + blockSize, [](float x) { return x == 0.0f; });
+    if (inputPool == nullptr)
+    {
+        if (silent)
+            slotBlocks[slot] = neverWritten;
+        return silent ? nullptr : inputSpectra[slot];
+    }
+
     if (silent)
     {
         if (inputSpectra[slot] != nullptr)
@@ -342,11 +349,23 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
         if (pos == 0)
         {
             tailSum.setZero();
+            const uint64_t before = work.macBins;
             for (size_t i = 1; i < segmentCount; ++i)
                 accumulateSegmentBins(i, 0, spectrumSize, currentSlot, segmentCount);
+            tailSumIsZero = work.macBins == before;
         }
         accumulateSegmentBins(0, 0, spectrumSize, currentSlot, segmentCount);
-        finishCurrentBlock(output + processed, pos, n);
+
+        // With no product at all the inverse transform would give zeros.
+        if (tailSumIsZero && !holdsBlockOfLag(currentSlot, 0))
+        {
+            workBuffer.setZero();
+            Sum(output + processed, workBuffer.get() + pos, overlap.get() + pos, n);
+        }
+        else
+        {
+            finishCurrentBlock(output + processed, pos, n);
+        }
 
         inputFill += n;
         if (inputFill == blockSize)

@@ -146,6 +146,7 @@ private:
     uint64_t blockNumber = 0;
     Buffer<float> inputBlock;
     size_t inputFill = 0;
+    bool tailSumIsZero = true; // no past block reached a product this block
     size_t blockSegments = 0; // segment count and ring slot of the block begun
     size_t blockSlot = 0;
     const float* blockInput = nullptr;
