@@ -95,7 +95,7 @@ void ZERVBDsp::prepareToPlay (double newSampleRate, int newBlockSize, int newNum
             fillBank (bankFamily);
 
             if (family.resample)
-                resampleBank (bankFamily);
+                resampleBank();
 
             initialiseConvolvers();
         }
@@ -143,7 +143,7 @@ void ZERVBDsp::fillBank (int family)
 
 // An entry is resampled when it is first needed, as its load's shaping
 // (SpringLoading.cpp); here the bank only learns its lengths at this rate.
-void ZERVBDsp::resampleBank (int /*family*/)
+void ZERVBDsp::resampleBank()
 {
     DSP::designInterpolatorTaps (interpolatorTaps, interpolationFactor);
     DSP::designDecimatorTaps (decimatorTaps, decimationFactor);

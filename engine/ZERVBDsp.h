@@ -201,7 +201,7 @@ private:
 
     bool needsFullPreparation (double newSampleRate, int newBlockSize, int newNumInputs, int newNumOutputs) const;
     void fillBank (int family);
-    void resampleBank (int family);
+    void resampleBank();
     void sizeBlockBuffers();
     void initialiseConvolvers();
     void releaseConvolvers();

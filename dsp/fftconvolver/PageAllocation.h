@@ -26,11 +26,6 @@ void* allocateZeroed(size_t bytes, size_t alignment);
 // Gives back a block from allocateZeroed, of the same size and alignment.
 void releaseZeroed(void* block, size_t bytes, size_t alignment) noexcept;
 
-} // namespace fftconvolver
-
-namespace fftconvolver
-{
-
 // For a std::vector of samples that is sized once at preparation and may be
 // megabytes long.
 template <typename T>

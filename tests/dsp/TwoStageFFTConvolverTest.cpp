@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -27,22 +28,29 @@ std::string patternName(const std::vector<size_t>& p)
     return p[0] == 0 ? "random" : std::to_string(p[0]);
 }
 
-TEST(TwoStageFFTConvolver, MatchesDirectConvolutionAcrossStageBoundaries)
+// Responses of each length (seeded by length + seed), every call pattern,
+// against direct convolution.
+void expectDirectConvolution(const std::vector<float>& x, size_t tailSize, std::initializer_list<size_t> lengths,
+                             unsigned seed)
 {
-    const auto x = randomSignal(2500, 21);
-    for (size_t irLen : {size_t{1}, H, T - 1, T, T + 1, 2 * T - 1, 2 * T, 2 * T + 1, 3 * T + 5, 7 * T + 100})
+    for (size_t irLen : lengths)
     {
-        const auto h = randomResponse(irLen, static_cast<unsigned>(irLen) + 100);
+        const auto h = randomResponse(irLen, static_cast<unsigned>(irLen) + seed);
         const auto expected = directConvolution(x, h);
         for (const auto& pattern : CALL_PATTERNS)
         {
             SCOPED_TRACE("irLen " + std::to_string(irLen) + ", calls " + patternName(pattern));
             TwoStageFFTConvolver conv;
-            ASSERT_TRUE(conv.init(H, T, h.data(), h.size()));
-            const auto y = processInChunks(conv, x, pattern, 150);
-            EXPECT_LT(relativeError(y, expected), TOLERANCE);
+            ASSERT_TRUE(conv.init(H, tailSize, h.data(), h.size()));
+            EXPECT_LT(relativeError(processInChunks(conv, x, pattern, 150), expected), TOLERANCE);
         }
     }
+}
+
+TEST(TwoStageFFTConvolver, MatchesDirectConvolutionAcrossStageBoundaries)
+{
+    expectDirectConvolution(randomSignal(2500, 21), T,
+                            {size_t{1}, H, T - 1, T, T + 1, 2 * T - 1, 2 * T, 2 * T + 1, 3 * T + 5, 7 * T + 100}, 100);
 }
 
 // Where the tail block is more than eight head blocks, the head section's
@@ -54,18 +62,7 @@ TEST(TwoStageFFTConvolver, LateHeadStageAcrossItsBoundaries)
 {
     constexpr size_t t = 256, m = t / 8;
     const auto x = randomSignal(3000, 31);
-    for (size_t irLen : {m - 1, m, m + 1, 2 * m + 5, t - 1, t + 1, 2 * t + 1, 5 * t + 7})
-    {
-        const auto h = randomResponse(irLen, static_cast<unsigned>(irLen) + 300);
-        const auto expected = directConvolution(x, h);
-        for (const auto& pattern : CALL_PATTERNS)
-        {
-            SCOPED_TRACE("irLen " + std::to_string(irLen) + ", calls " + patternName(pattern));
-            TwoStageFFTConvolver conv;
-            ASSERT_TRUE(conv.init(H, t, h.data(), h.size()));
-            EXPECT_LT(relativeError(processInChunks(conv, x, pattern, 150), expected), TOLERANCE);
-        }
-    }
+    expectDirectConvolution(x, t, {m - 1, m, m + 1, 2 * m + 5, t - 1, t + 1, 2 * t + 1, 5 * t + 7}, 300);
 
     const size_t maxLen = 3 * t + 11;
     const std::vector<float> zeros(maxLen, 0.0f);
