@@ -28,31 +28,45 @@ size_t pageSize()
     return size;
 }
 
+// What is mapped for `bytes`: whole huge pages when that adds at most an
+// eighth, since the end of a mapping that does not fill its last huge page
+// stays on small pages (slow to fault in and to reach); otherwise whole
+// small pages.
+size_t mappedLength(size_t bytes)
+{
+    const size_t huge = (bytes + hugePage - 1) & ~(hugePage - 1);
+    if (huge - bytes <= bytes / 8)
+        return huge;
+    return (bytes + pageSize() - 1) & ~(pageSize() - 1);
+}
+
 // The mapping is made one huge page longer than asked, so that its start
 // can be moved to a huge-page boundary; the unused ends are given back.
 void* mapAligned(size_t bytes)
 {
-    const size_t span = bytes + hugePage;
+    const size_t length = mappedLength(bytes);
+    const size_t span = length + hugePage;
     void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         return nullptr;
     const auto start = reinterpret_cast<uintptr_t>(raw);
     const uintptr_t aligned = (start + hugePage - 1) & ~(uintptr_t{hugePage} - 1);
-    const size_t mappedEnd = (bytes + pageSize() - 1) & ~(pageSize() - 1);
     if (aligned > start)
         munmap(raw, aligned - start);
-    const uintptr_t tail = aligned + mappedEnd;
+    const uintptr_t tail = aligned + length;
     if (tail < start + span)
         munmap(reinterpret_cast<void*>(tail), start + span - tail);
     return reinterpret_cast<void*>(aligned);
 }
 
-// Kernels before 5.14 know no MADV_POPULATE_WRITE; there one write per page
-// faults the block in (the pages are already zero).
+// Populating maps the pages, but a virtual machine may still back a small
+// page with host memory only at its first write (pages the guest knows to be
+// zero are not cleared again), which would then fall on the audio thread:
+// so every page is also written once. Kernels before 5.14 know no
+// MADV_POPULATE_WRITE; there the writes alone fault the block in.
 void faultIn(void* block, size_t bytes)
 {
-    if (madvise(block, bytes, MADV_POPULATE_WRITE) == 0)
-        return;
+    madvise(block, bytes, MADV_POPULATE_WRITE);
     auto* bytesOf = static_cast<volatile unsigned char*>(block);
     for (size_t i = 0; i < bytes; i += pageSize())
         bytesOf[i] = 0;
@@ -69,9 +83,9 @@ void* allocateZeroed(size_t bytes, size_t alignment)
         if (block == nullptr)
             throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
-        madvise(block, bytes, MADV_HUGEPAGE);
+        madvise(block, mappedLength(bytes), MADV_HUGEPAGE);
 #endif
-        faultIn(block, bytes);
+        faultIn(block, mappedLength(bytes));
         return block;
     }
 #endif
@@ -87,8 +101,7 @@ void releaseZeroed(void* block, size_t bytes, size_t alignment) noexcept
 #if ZERVB_MAPPED_BLOCKS
     if (bytes >= largeAllocationBytes)
     {
-        const size_t mapped = (bytes + pageSize() - 1) & ~(pageSize() - 1);
-        munmap(block, mapped);
+        munmap(block, mappedLength(bytes));
         return;
     }
 #endif
