@@ -69,24 +69,17 @@ void ZERVBDsp::loadSpring()
     activeConvolvers[0] = 2 * nextSlot;
     activeConvolvers[1] = 2 * nextSlot + 1;
 
-    // Both convolvers take the response from shapedIr; beyond the start done
-    // below, their updates wait until it is completely shaped.
+    // Both convolvers take the response from shapedIr once it is completely
+    // shaped. Nothing of the new slot is heard for h samples, so a segment
+    // is due only from the block in which it first convolves input from
+    // after the load into output that is heard: in the first tail stage,
+    // heard a tail block after its input, from its first block on when
+    // h < T; in the head stage only at h. continueLoad does what is due
+    // before each call and spreads the rest.
     auto& first = convolvers[(size_t) activeConvolvers[0]];
     auto& second = convolvers[(size_t) activeConvolvers[1]];
-    first.beginUpdate (shapedIr.data(), silentIr.data(), (size_t) length);
-    second.beginUpdate (shapedIr.data(), silentIr.data(), (size_t) length);
-
-    // The first tail stage computes its output a whole tail block ahead, so
-    // what it computes during the silent window is heard after it: it, and
-    // the head stage before it, take the new response at once. That is a
-    // fixed 4T transform samples per convolver (the start of the response
-    // only), however long the response is.
-    const std::size_t headAndFirstTail = 4 * tailSize;
-    const int startLength = std::min (length, (int) (2 * tailSize));
-    while (shaping.shaped < startLength)
-        shapeSome ((size_t) (startLength - shaping.shaped) * shapingCostPerSample);
-    first.updateStep (headAndFirstTail);
-    second.updateStep (headAndFirstTail);
+    first.beginUpdate (shapedIr.data(), silentIr.data(), (size_t) length, (size_t) h);
+    second.beginUpdate (shapedIr.data(), silentIr.data(), (size_t) length, (size_t) h);
 
     loading.active = true;
     loading.samplesUntilAudible = h;
@@ -193,7 +186,7 @@ std::size_t ZERVBDsp::doLoadWork (std::size_t budget)
         if (shaping.shaped < shaping.length || ! convolver.isUpdating() || done >= budget)
             continue;
 
-        if (! mayOverrun && budget - done < 2 * tailSize)
+        if (! mayOverrun && budget - done < convolver.nextUpdateStepCost())
             break;
 
         const std::size_t before = convolver.pendingUpdateCost();
@@ -203,6 +196,16 @@ std::size_t ZERVBDsp::doLoadWork (std::size_t budget)
     }
 
     return done;
+}
+
+// What must be done before a call of up to `samples` more: the segments due
+// within it, and all the shaping before them.
+std::size_t ZERVBDsp::loadWorkDueWithin (int samples) const
+{
+    std::size_t due = 0;
+    for (const int c : activeConvolvers)
+        due += convolvers[(size_t) c].updateCostDueWithin ((std::size_t) samples);
+    return due > 0 ? due + shapingWorkLeft() : 0;
 }
 
 void ZERVBDsp::continueLoad (int numSamples, bool justStarted)
@@ -220,7 +223,8 @@ void ZERVBDsp::continueLoad (int numSamples, bool justStarted)
     const int callsLeft = std::max (1, (loading.samplesUntilAudible - margin + numSamples) / std::max (numSamples, 1));
     const std::size_t share = (loading.workLeft + (size_t) callsLeft - 1) / (size_t) callsLeft;
 
-    const std::size_t done = doLoadWork (callsLeft == 1 ? loading.workLeft : share);
+    const std::size_t due = loadWorkDueWithin (margin);
+    const std::size_t done = doLoadWork (callsLeft == 1 ? loading.workLeft : std::max (share, due));
     loading.lastSliceWork = done;
     loading.workLeft -= std::min (done, loading.workLeft);
 

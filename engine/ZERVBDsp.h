@@ -217,6 +217,7 @@ private:
     void readEntry (const DSP::BankEntry& entry, std::size_t begin, std::size_t end, float* into) const;
     void continueLoad (int numSamples, bool justStarted);
     std::size_t doLoadWork (std::size_t budget);
+    std::size_t loadWorkDueWithin (int samples) const;
     void reloadTrigger (int numSamples);
     int reloadWaitSamples() const;
 

@@ -61,6 +61,7 @@ void TwoStageFFTConvolver::reset()
     firstTailBlockPending = false;
     for (StageUpdate& stage : stageUpdates)
         stage = {};
+    updateHasDeadlines = false;
 }
 
 // An eighth of the tail block, when that is more than a head block.
@@ -226,6 +227,7 @@ void TwoStageFFTConvolver::beginUpdate(const float* ir, const float* fallbackIr,
 {
     for (StageUpdate& stage : stageUpdates)
         stage = {};
+    updateHasDeadlines = false;
     if (irLen == 0 || tailBlockSize == 0 || isFollowing())
         return;
     const size_t t = tailBlockSize;
@@ -262,20 +264,110 @@ void TwoStageFFTConvolver::beginUpdate(const float* ir, const float* fallbackIr,
     }
 }
 
+void TwoStageFFTConvolver::beginUpdate(const float* ir, const float* fallbackIr, size_t irLen, size_t silentSamples)
+{
+    beginUpdate(ir, fallbackIr, irLen);
+    if (!isUpdating())
+        return;
+    updateHasDeadlines = true;
+    updateSilentSamples = silentSamples;
+    updateInputCount = 0;
+
+    // A block of the late head is heard during the next block of M; one of
+    // the first tail a tail block after its input; one of the second tail
+    // two tail blocks after.
+    const size_t m = lateHeadStart;
+    const size_t t = tailBlockSize;
+    planDeadlines(stageUpdates[0], 0, 0);
+    planDeadlines(stageUpdates[1], m, m);
+    planDeadlines(stageUpdates[2], m, t);
+    planDeadlines(stageUpdates[3], t, 2 * t);
+}
+
+void TwoStageFFTConvolver::planDeadlines(StageUpdate& stage, size_t blockSize, size_t heardUpTo) const
+{
+    stage.blockSize = blockSize;
+    stage.heardUpTo = heardUpTo;
+    if (blockSize == 0)
+        return;
+    const size_t fills[2] = {tailInputFill, follower != nullptr ? follower->tailInputFill : tailInputFill};
+    for (size_t k = 0; k < 2; ++k)
+        stage.firstBlockEnd[k] = blockSize - fills[k] % blockSize;
+}
+
+// Counted in input samples from the update's start: segment j of a stage
+// first convolves new input in the block that ends j blocks after the first
+// new one, and from then on in every block; it is needed from the first such
+// block whose output is heard.
+size_t TwoStageFFTConvolver::segmentDeadline(const StageUpdate& stage, size_t segment) const
+{
+    if (!updateHasDeadlines)
+        return 0;
+    const size_t silent = updateSilentSamples;
+    if (stage.blockSize == 0)
+        return silent + 1;
+    size_t deadline = ~size_t{0};
+    for (const size_t end : stage.firstBlockEnd)
+    {
+        const size_t firstHeard = end + stage.heardUpTo > silent ? 0 : (silent - stage.heardUpTo - end) / stage.blockSize + 1;
+        deadline = std::min(deadline, end + std::max(segment, firstHeard) * stage.blockSize);
+    }
+    return deadline;
+}
+
+// Earliest deadline first; stage order among equals (and without deadlines).
+// Null when nothing is left.
+const TwoStageFFTConvolver::StageUpdate* TwoStageFFTConvolver::nextStageToUpdate() const
+{
+    const StageUpdate* best = nullptr;
+    size_t bestDeadline = 0;
+    for (const StageUpdate& stage : stageUpdates)
+    {
+        if (stage.convolver == nullptr || stage.next >= stage.segments)
+            continue;
+        const size_t deadline = segmentDeadline(stage, stage.next);
+        if (best == nullptr || deadline < bestDeadline)
+        {
+            best = &stage;
+            bestDeadline = deadline;
+        }
+    }
+    return best;
+}
+
 bool TwoStageFFTConvolver::updateStep(size_t budget)
 {
     size_t spent = 0;
-    for (StageUpdate& stage : stageUpdates)
+    while (const StageUpdate* next = nextStageToUpdate())
     {
-        while (stage.convolver != nullptr && stage.next < stage.segments &&
-               (spent == 0 || spent + stage.costPerSegment <= budget))
-        {
-            stage.convolver->updateSegments(stage.ir, stage.irLen, stage.next, 1);
-            ++stage.next;
-            spent += stage.costPerSegment;
-        }
+        if (spent != 0 && spent + next->costPerSegment > budget)
+            break;
+        StageUpdate& stage = stageUpdates[next - stageUpdates];
+        stage.convolver->updateSegments(stage.ir, stage.irLen, stage.next, 1);
+        ++stage.next;
+        spent += stage.costPerSegment;
     }
     return !isUpdating();
+}
+
+size_t TwoStageFFTConvolver::updateCostDueWithin(size_t inputSamples) const
+{
+    const size_t horizon = updateInputCount + inputSamples;
+    size_t cost = 0;
+    for (const StageUpdate& stage : stageUpdates)
+    {
+        if (stage.convolver == nullptr)
+            continue;
+        for (size_t j = stage.next; j < stage.segments && segmentDeadline(stage, j) <= horizon; ++j)
+            cost += stage.costPerSegment;
+    }
+    return cost;
+}
+
+size_t TwoStageFFTConvolver::nextUpdateStepCost() const
+{
+    const StageUpdate* stage = nextStageToUpdate();
+    return stage != nullptr ? stage->costPerSegment : 0;
 }
 
 bool TwoStageFFTConvolver::isUpdating() const
@@ -367,6 +459,7 @@ void TwoStageFFTConvolver::completeSpreadBlock()
 
 void TwoStageFFTConvolver::process(const float* input, float* output, size_t len)
 {
+    updateInputCount += len;
     headConvolver.process(input, output, len);
     if (tailInput.size() == 0 || len == 0)
         return;

@@ -64,6 +64,22 @@ public:
     // Transform samples left to the step-wise update in progress.
     size_t pendingUpdateCost() const;
 
+    // The same update for a caller that does not hear the output of the
+    // next `silentSamples` input samples (a slot fading in): each segment
+    // then has a deadline, the input sample from which on it takes part in
+    // output that is heard, convolving input that arrived after this call,
+    // and updateStep takes the segments in deadline order rather than
+    // stage by stage. Input from before the call meets the new segments only
+    // as they come (its output, with the old ones, was partly computed
+    // already).
+    void beginUpdate(const float* ir, const float* fallbackIr, size_t irLen, size_t silentSamples);
+    // Transform samples of the update in progress whose deadlines fall within
+    // the next `inputSamples` samples, so must be done before they are
+    // processed; without deadlines, all that is left.
+    size_t updateCostDueWithin(size_t inputSamples) const;
+    // The transform samples updateStep would spend first (0 when done).
+    size_t nextUpdateStepCost() const;
+
     // Frequency-domain resampling by ratio; the result (2M samples, M the
     // power of two at or above irLen * ratio) lives until the next stretch,
     // init, reset or destruction.
@@ -125,8 +141,19 @@ private:
         size_t segments = 0;
         size_t next = 0;
         size_t costPerSegment = 0;
+        // Deadlines: the stage convolves blocks of blockSize input samples
+        // (0: the head stage, heard as it is computed), the output of a block
+        // ending at input sample i being heard up to i + heardUpTo; the
+        // first block holding input from after the update's start ends at
+        // firstBlockEnd, for this convolver and for its follower.
+        size_t blockSize = 0;
+        size_t heardUpTo = 0;
+        size_t firstBlockEnd[2] = {0, 0};
     };
     void planStageUpdate(StageUpdate& stage, FFTConvolver& convolver, const float* ir, size_t irLen);
+    void planDeadlines(StageUpdate& stage, size_t blockSize, size_t heardUpTo) const;
+    size_t segmentDeadline(const StageUpdate& stage, size_t segment) const;
+    const StageUpdate* nextStageToUpdate() const;
 
     size_t headBlockSize = 0;
     size_t tailBlockSize = 0;
@@ -169,6 +196,9 @@ private:
     bool tailBlockBegun = false;
     bool firstTailBlockPending = false; // spread: a first-tail block is under way
     StageUpdate stageUpdates[4];
+    bool updateHasDeadlines = false;
+    size_t updateSilentSamples = 0;
+    size_t updateInputCount = 0; // input samples processed since the update began
     TwoStageFFTConvolver* responseSource = nullptr;
     TwoStageFFTConvolver* follower = nullptr;
 };
