@@ -273,44 +273,47 @@ void TwoStageFFTConvolver::beginUpdate(const float* ir, const float* fallbackIr,
     updateSilentSamples = silentSamples;
     updateInputCount = 0;
 
-    // A block of the late head is heard during the next block of M; one of
-    // the first tail a tail block after its input; one of the second tail
-    // two tail blocks after.
+    // What a block's products reach: the head's, computed as its samples
+    // come, its own block and, through the overlap, the next; the late
+    // head's, computed once the block is complete, the next two blocks of M;
+    // the first tail's, a tail block later, that block of M and the next;
+    // the second tail's, two tail blocks later, a tail block and the next.
+    const size_t h = headBlockSize;
     const size_t m = lateHeadStart;
     const size_t t = tailBlockSize;
-    planDeadlines(stageUpdates[0], 0, 0);
-    planDeadlines(stageUpdates[1], m, m);
-    planDeadlines(stageUpdates[2], m, t);
-    planDeadlines(stageUpdates[3], t, 2 * t);
+    planDeadlines(stageUpdates[0], h, 2 * h, h - 1);
+    planDeadlines(stageUpdates[1], m, 2 * m, 0);
+    planDeadlines(stageUpdates[2], m, t + m, 0);
+    planDeadlines(stageUpdates[3], t, 3 * t, 0);
 }
 
-void TwoStageFFTConvolver::planDeadlines(StageUpdate& stage, size_t blockSize, size_t heardUpTo) const
+void TwoStageFFTConvolver::planDeadlines(StageUpdate& stage, size_t blockSize, size_t reach, size_t computedEarly) const
 {
     stage.blockSize = blockSize;
-    stage.heardUpTo = heardUpTo;
-    if (blockSize == 0)
-        return;
+    stage.reach = reach;
+    stage.computedEarly = computedEarly;
     const size_t fills[2] = {tailInputFill, follower != nullptr ? follower->tailInputFill : tailInputFill};
     for (size_t k = 0; k < 2; ++k)
         stage.firstBlockEnd[k] = blockSize - fills[k] % blockSize;
 }
 
-// Counted in input samples from the update's start: segment j of a stage
-// first convolves new input in the block that ends j blocks after the first
-// new one, and from then on in every block; it is needed from the first such
-// block whose output is heard.
+// Counted in input samples from the update's start. The first block holding
+// new input ends at firstBlockEnd; segment j convolves it in the block that
+// ends j blocks later, and new input in every block after. A block's
+// products reach output up to `reach` past its end, are computed when it
+// ends (from `computedEarly` samples before), and matter once what they
+// reach is heard.
 size_t TwoStageFFTConvolver::segmentDeadline(const StageUpdate& stage, size_t segment) const
 {
     if (!updateHasDeadlines)
         return 0;
     const size_t silent = updateSilentSamples;
-    if (stage.blockSize == 0)
-        return silent + 1;
     size_t deadline = ~size_t{0};
     for (const size_t end : stage.firstBlockEnd)
     {
-        const size_t firstHeard = end + stage.heardUpTo > silent ? 0 : (silent - stage.heardUpTo - end) / stage.blockSize + 1;
-        deadline = std::min(deadline, end + std::max(segment, firstHeard) * stage.blockSize);
+        const size_t firstHeard = end + stage.reach > silent ? 0 : (silent - stage.reach - end) / stage.blockSize + 1;
+        const size_t blockEnd = end + std::max(segment, firstHeard) * stage.blockSize;
+        deadline = std::min(deadline, blockEnd > stage.computedEarly ? blockEnd - stage.computedEarly : 1);
     }
     return deadline;
 }

@@ -141,17 +141,18 @@ private:
         size_t segments = 0;
         size_t next = 0;
         size_t costPerSegment = 0;
-        // Deadlines: the stage convolves blocks of blockSize input samples
-        // (0: the head stage, heard as it is computed), the output of a block
-        // ending at input sample i being heard up to i + heardUpTo; the
-        // first block holding input from after the update's start ends at
-        // firstBlockEnd, for this convolver and for its follower.
+        // Deadlines (see segmentDeadline): the stage's block size, how far
+        // past a block's end its products reach the output, how long before
+        // its end it begins to be computed, and where the first block with
+        // input from after the update's start ends, for this convolver and
+        // for its follower.
         size_t blockSize = 0;
-        size_t heardUpTo = 0;
+        size_t reach = 0;
+        size_t computedEarly = 0;
         size_t firstBlockEnd[2] = {0, 0};
     };
     void planStageUpdate(StageUpdate& stage, FFTConvolver& convolver, const float* ir, size_t irLen);
-    void planDeadlines(StageUpdate& stage, size_t blockSize, size_t heardUpTo) const;
+    void planDeadlines(StageUpdate& stage, size_t blockSize, size_t reach, size_t computedEarly) const;
     size_t segmentDeadline(const StageUpdate& stage, size_t segment) const;
     const StageUpdate* nextStageToUpdate() const;
 

@@ -358,3 +358,85 @@ TEST(TwoStageFFTConvolver, BorrowedTailHistorySoundsTheSame)
 }
 
 } // namespace
+
+// An update given a silent span updates each segment only by its deadline.
+// Doing no more than what is due before each call, a source and its follower
+// (at another phase) must sound exactly like a pair updated at once, for all
+// input from the update on, in all output after the silent span; the input
+// before it is silence, as it is for a slot the engine reloads.
+TEST(TwoStageFFTConvolver, UpdateByDeadlinesSoundsLikeOneAtOnceAfterTheSilentSpan)
+{
+    struct Case
+    {
+        size_t head, silent, sourcePreroll, followerExtra;
+    };
+    // Silent spans shorter than a tail block, between one and two, longer
+    // than two, none; head blocks with a late head stage (8) and without;
+    // phases at and around block boundaries.
+    const Case cases[] = {
+        {16, 100, 0, 0},  {16, 100, 5, 16},    {16, 150, T - 3, 0}, {16, 150, 3 * T + 17, 40},
+        {16, 300, 77, 1}, {16, 0, 2 * T, 100}, {64, 100, 33, 64}, {8, 100, 0, 0},
+        {8, 150, 13, 3},  {8, 300, 120, 9},    {8, 40, 64, 0},
+    };
+    const auto oldIr = randomResponse(3 * T + 50, 70);
+    const auto newIr = randomResponse(5 * T + 9, 71);
+    const std::vector<float> fallback(6 * T, 0.0f);
+    const auto x = randomSignal(10 * T, 72);
+
+    for (auto scheduling : {TwoStageFFTConvolver::TailScheduling::Spread, TwoStageFFTConvolver::TailScheduling::Hooks})
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE("head " + std::to_string(c.head) + ", silent " + std::to_string(c.silent) + ", preroll " +
+                         std::to_string(c.sourcePreroll) + "+" + std::to_string(c.followerExtra) +
+                         (scheduling == TwoStageFFTConvolver::TailScheduling::Spread ? ", spread" : ", hooks"));
+            TwoStageFFTConvolver byDeadline, byDeadlineFollower, atOnce, atOnceFollower;
+            for (auto* conv : {&byDeadline, &byDeadlineFollower, &atOnce, &atOnceFollower})
+                conv->setTailScheduling(scheduling);
+            for (auto* source : {&byDeadline, &atOnce})
+            {
+                ASSERT_TRUE(source->init(c.head, T, nullptr, 6 * T));
+                source->update(oldIr.data(), fallback.data(), oldIr.size());
+            }
+            ASSERT_TRUE(byDeadlineFollower.initFollowing(byDeadline));
+            ASSERT_TRUE(atOnceFollower.initFollowing(atOnce));
+
+            std::vector<float> silence(c.sourcePreroll + c.followerExtra, 0.0f), ignored(silence.size());
+            for (auto* conv : {&byDeadline, &atOnce})
+                conv->process(silence.data(), ignored.data(), c.sourcePreroll);
+            for (auto* conv : {&byDeadlineFollower, &atOnceFollower})
+                conv->process(silence.data(), ignored.data(), silence.size());
+
+            atOnce.update(newIr.data(), fallback.data(), newIr.size());
+            byDeadline.beginUpdate(newIr.data(), fallback.data(), newIr.size(), c.silent);
+            if (c.silent > 0)
+            {
+                EXPECT_LT(byDeadline.updateCostDueWithin(1), byDeadline.pendingUpdateCost());
+            }
+
+            std::vector<float> heard[2], expected[2];
+            for (auto* v : {&heard[0], &heard[1], &expected[0], &expected[1]})
+                v->assign(x.size(), 0.0f);
+            std::mt19937 rng(73);
+            for (size_t at = 0; at < x.size();)
+            {
+                const size_t n = std::min<size_t>(std::uniform_int_distribution<size_t>(1, 2 * c.head + 7)(rng), x.size() - at);
+                if (const size_t due = byDeadline.updateCostDueWithin(n))
+                    byDeadline.updateStep(due);
+                byDeadline.process(x.data() + at, heard[0].data() + at, n);
+                byDeadlineFollower.process(x.data() + at, heard[1].data() + at, n);
+                atOnce.process(x.data() + at, expected[0].data() + at, n);
+                atOnceFollower.process(x.data() + at, expected[1].data() + at, n);
+                at += n;
+            }
+            EXPECT_FALSE(byDeadline.isUpdating());
+
+            for (int k = 0; k < 2; ++k)
+            {
+                const std::vector<float> audible(heard[k].begin() + static_cast<long>(c.silent), heard[k].end());
+                const std::vector<float> reference(expected[k].begin() + static_cast<long>(c.silent), expected[k].end());
+                EXPECT_EQ(audible, reference) << (k == 0 ? "source" : "follower");
+            }
+        }
+    }
+}

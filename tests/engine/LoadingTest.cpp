@@ -139,12 +139,15 @@ TEST (Slots, TenLoadsUseSlotsZeroToNineAndTheEleventhReusesZero)
 // path 1 repeats path 0 12 ms later. The load's work is spread over the
 // blocks after it, which may come in any size.
 //
-// No seam is allowed: the convolver's first tail stage (delays T to 2T)
-// computes its output T samples ahead, so the load gives it (and the head
-// stage) the new response at once; only the rest is spread.
+// No seam is allowed: every segment of the new response must be in place
+// before it first convolves input from after the load into output that is
+// heard (the first tail stage, delays T to 2T, computes its output a tail
+// block ahead; at 96 kHz the silent 100 ms are longer than a tail block).
 struct FadeCase
 {
     const char* name;
+    double rate;
+    int preparedBlock;
     int loadBlock; // the block size up to and including the load
     std::function<int (std::mt19937&)> nextBlock;
 };
@@ -161,14 +164,14 @@ class Fades : public ::testing::TestWithParam<FadeCase>
 TEST_P (Fades, AfterALoad)
 {
     const auto& c = GetParam();
-    const double fs = 48000.0;
-    const int block = 512, h = 4800, offset = 576;
+    const double fs = c.rate;
+    const int block = c.preparedBlock, h = (int) (0.1 * fs), offset = (int) (0.012 * fs);
     auto dsp = makeEngine (fs, block);
     makeTransparent (*dsp);
 
     dsp->bank[3] = sparseResponse (800, { { 0, 1.0f }, { 700, 0.5f } });
     loadNow (*dsp);
-    run (*dsp, silence (2, 700 * block), block);
+    run (*dsp, silence (2, (std::size_t) (7.5 * fs)), block);
     ASSERT_EQ (dsp->tailsActive, 0);
 
     // The second load through the real wait.
@@ -239,9 +242,11 @@ TEST_P (Fades, AfterALoad)
 }
 
 const FadeCase fadeCases[] = {
-    { "PreparedBlocks", 512, [] (std::mt19937&) { return 512; } },
-    { "SmallLoadBlockThenAnySize", 64, [] (std::mt19937& rng) { return std::uniform_int_distribution<int> (1, 512) (rng); } },
-    { "LargerThanPrepared", 512, [] (std::mt19937&) { return 1500; } },
+    { "PreparedBlocks", 48000.0, 512, 512, [] (std::mt19937&) { return 512; } },
+    { "SmallLoadBlockThenAnySize", 48000.0, 512, 64, [] (std::mt19937& rng) { return std::uniform_int_distribution<int> (1, 512) (rng); } },
+    { "LargerThanPrepared", 48000.0, 512, 512, [] (std::mt19937&) { return 1500; } },
+    { "At96kHzSmallBlocks", 96000.0, 64, 64, [] (std::mt19937&) { return 64; } },
+    { "At96kHzAnySize", 96000.0, 64, 64, [] (std::mt19937& rng) { return std::uniform_int_distribution<int> (1, 100) (rng); } },
 };
 
 INSTANTIATE_TEST_SUITE_P (BlockSizes, Fades, ::testing::ValuesIn (fadeCases),
