@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace VEN
 {
@@ -91,13 +92,17 @@ void ZERVBDsp::prepareToPlay (double newSampleRate, int newBlockSize, int newNum
                 decimationFactor = family.decimation;
             }
 
+            // Size "2" is stretched on a thread of its own while this one
+            // sizes the convolvers: both mostly fault in fresh memory.
             const int bankFamily = family.baseRate == 44100 ? 22050 : 24000;
+            auto stretched = std::async (std::launch::async, [bankFamily] { return stretchedSizeTwo (bankFamily); });
             fillBank (bankFamily);
 
             if (family.resample)
                 resampleBank();
 
             initialiseConvolvers();
+            referToStretched (stretched.get(), family.resample);
         }
         else
         {
@@ -110,11 +115,11 @@ void ZERVBDsp::prepareToPlay (double newSampleRate, int newBlockSize, int newNum
     resetRunningState();
 }
 
-// The stored sizes are read where they are embedded; size "2" (size "1"
-// stretched to twice its length) is made once per family for the process.
-void ZERVBDsp::fillBank (int family)
+// Size "2" is size "1" stretched to twice its length, made once per family
+// for the process.
+std::shared_ptr<const DSP::ResponseSet> ZERVBDsp::stretchedSizeTwo (int family)
 {
-    const auto stretched = DSP::sharedResponses ({ 0, family, 1, 1 }, [family] {
+    return DSP::sharedResponses ({ 0, family, 1, 1 }, [family] {
         DSP::ResponseSet set;
         fftconvolver::TwoStageFFTConvolver stretcher;
 
@@ -127,7 +132,12 @@ void ZERVBDsp::fillBank (int family)
 
         return set;
     });
+}
 
+// The stored sizes are read where they are embedded. Until the stretched
+// responses are made, size "2" holds only its length (twice size "1"'s).
+void ZERVBDsp::fillBank (int family)
+{
     for (int spring = 0; spring < 6; ++spring)
     {
         for (int size = 0; size < 6; ++size)
@@ -136,8 +146,21 @@ void ZERVBDsp::fillBank (int family)
             bank[(size_t) (spring * 7 + size)].refer (stored.data, stored.length);
         }
 
+        bank[(size_t) (spring * 7 + 6)].refer (nullptr, 2 * IR::springIrOfSpring (spring, 3, family).length);
+    }
+}
+
+void ZERVBDsp::referToStretched (const std::shared_ptr<const DSP::ResponseSet>& stretched, bool resampled)
+{
+    for (int spring = 0; spring < 6; ++spring)
+    {
+        auto& entry = bank[(size_t) (spring * 7 + 6)];
         const auto& two = (*stretched)[(size_t) spring];
-        bank[(size_t) (spring * 7 + 6)].refer (two.data(), two.size(), stretched);
+
+        if (resampled)
+            entry.referToSource (two.data(), two.size(), entry.size(), stretched);
+        else
+            entry.refer (two.data(), two.size(), stretched);
     }
 }
 

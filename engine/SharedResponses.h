@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fftconvolver/PageAllocation.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -8,11 +10,11 @@ namespace VEN::DSP
 {
 
 // Responses that preparation computes from the embedded bank (the stretched
-// size "2", the whole bank resampled for other rates) are the same for every
-// engine at that rate, so the process keeps one copy while any engine uses
-// it: a second instance on another track neither waits for them again nor
-// holds them twice.
-using ResponseSet = std::vector<std::vector<float>>;
+// size "2") are the same for every engine of that family, so the process
+// keeps one copy while any engine uses it: a second instance on another
+// track neither waits for them again nor holds them twice. Each response is
+// megabytes long, so is mapped like the engine's own large arrays.
+using ResponseSet = std::vector<std::vector<float, fftconvolver::PageAllocator<float>>>;
 
 struct ResponseSetKey
 {

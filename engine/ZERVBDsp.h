@@ -6,6 +6,7 @@
 #include "IrResampler.h"
 #include "ModeRouting.h"
 #include "ResponseResampler.h"
+#include "SharedResponses.h"
 #include "ZERVBParameterId.h"
 
 #include "fftconvolver/PageAllocation.h"
@@ -14,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace VEN
@@ -200,7 +202,9 @@ private:
     double preDelaySamples (float value) const;
 
     bool needsFullPreparation (double newSampleRate, int newBlockSize, int newNumInputs, int newNumOutputs) const;
+    static std::shared_ptr<const DSP::ResponseSet> stretchedSizeTwo (int family);
     void fillBank (int family);
+    void referToStretched (const std::shared_ptr<const DSP::ResponseSet>& stretched, bool resampled);
     void resampleBank();
     void sizeBlockBuffers();
     void initialiseConvolvers();

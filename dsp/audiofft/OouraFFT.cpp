@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace audiofft
 {
@@ -10,7 +11,112 @@ namespace audiofft
 namespace
 {
 constexpr double TWO_PI = 6.283185307179586476925286766559;
+
+// cos and sin of -2 pi q / N for every q, N a power of two: computed over the
+// first eighth of the circle and taken from there by its symmetries (the
+// tables of the largest transforms, a million entries, otherwise spent most
+// of their making in sin and cos).
+class UnitCircle
+{
+public:
+    explicit UnitCircle(size_t size) : n(size), eighth(size >= 8 ? size / 8 : size)
+    {
+        const size_t count = size >= 8 ? eighth + 1 : size;
+        cosines.resize(count);
+        sines.resize(count);
+        for (size_t k = 0; k < count; ++k)
+        {
+            const double angle = TWO_PI * static_cast<double>(k) / static_cast<double>(n);
+            cosines[k] = std::cos(angle);
+            sines[k] = std::sin(angle);
+        }
+    }
+
+    void at(size_t q, double& c, double& s) const
+    {
+        q %= n;
+        if (n < 8)
+        {
+            c = cosines[q];
+            s = -sines[q];
+            return;
+        }
+        size_t r = q;
+        const bool lowerHalf = r > n / 2; // sin(2 pi - x) = -sin x
+        if (lowerHalf)
+            r = n - r;
+        const bool leftHalf = r > n / 4; // cos(pi - x) = -cos x
+        if (leftHalf)
+            r = n / 2 - r;
+        const bool upperEighth = r > eighth; // cos(pi / 2 - x) = sin x
+        const double x = upperEighth ? sines[n / 4 - r] : cosines[r];
+        const double y = upperEighth ? cosines[n / 4 - r] : sines[r];
+        c = leftHalf ? -x : x;
+        s = lowerHalf ? y : -y;
+    }
+
+private:
+    size_t n;
+    size_t eighth;
+    std::vector<double> cosines;
+    std::vector<double> sines;
+};
+// Passes run from the full length down: radix 4 while the remaining length
+// allows it, then one radix-2 pass when log2(n) is odd.
+void buildPasses(OouraFFT::Tables& tables, size_t size, const UnitCircle& circle)
+{
+    auto& passes = tables.passes;
+    auto& twiddles = tables.twiddles;
+    const size_t n = size / 2;
+    passes.clear();
+    size_t twiddleCount = 0;
+    for (size_t length = n; length > 1; length /= 4)
+    {
+        if (length > 4)
+            twiddleCount += 6 * (length / 4 + detail::PADDED_GAP);
+        if (length == 2)
+            break;
+    }
+    twiddles.resize(twiddleCount);
+
+    size_t offset = 0;
+    for (size_t length = n, stride = 1; length > 1; stride *= 4)
+    {
+        detail::FftPass pass{length, stride, nullptr};
+        if (length > 4)
+        {
+            const size_t m = length / 4;
+            const size_t tableStride = m + detail::PADDED_GAP;
+            double* tw = twiddles.get() + offset;
+            for (size_t p = 0; p < m; ++p)
+            {
+                for (size_t j = 1; j <= 3; ++j)
+                    circle.at(j * p * (size / length), tw[(2 * j - 2) * tableStride + p],
+                              tw[(2 * j - 1) * tableStride + p]);
+            }
+            pass.twiddles = tw;
+            offset += 6 * tableStride;
+        }
+        passes.push_back(pass);
+        if (length == 2)
+            break;
+        length /= 4;
+    }
 }
+
+void buildRealTwiddles(OouraFFT::Tables& tables, size_t size, const UnitCircle& circle)
+{
+    auto& realTwiddles = tables.realTwiddles;
+    const size_t n = size / 2;
+    const size_t count = n / 2 + 1;
+    realTwiddles.resize(size ? 2 * count : 0);
+    if (size == 0)
+        return;
+    for (size_t k = 0; k < count; ++k)
+        circle.at(k, realTwiddles[k], realTwiddles[count + k]);
+}
+
+} // namespace
 
 OouraFFT::OouraFFT() : OouraFFT(detail::selectedFftKernels()) {}
 
@@ -59,72 +165,11 @@ std::shared_ptr<const OouraFFT::Tables> OouraFFT::tablesFor(size_t size)
         return existing;
 
     auto tables = std::make_shared<Tables>();
-    buildPasses(*tables, size);
-    buildRealTwiddles(*tables, size);
+    const UnitCircle circle(size);
+    buildPasses(*tables, size, circle);
+    buildRealTwiddles(*tables, size, circle);
     slot = tables;
     return tables;
-}
-
-// Passes run from the full length down: radix 4 while the remaining length
-// allows it, then one radix-2 pass when log2(n) is odd.
-void OouraFFT::buildPasses(Tables& tables, size_t size)
-{
-    auto& passes = tables.passes;
-    auto& twiddles = tables.twiddles;
-    const size_t n = size / 2;
-    passes.clear();
-    size_t twiddleCount = 0;
-    for (size_t length = n; length > 1; length /= 4)
-    {
-        if (length > 4)
-            twiddleCount += 6 * (length / 4 + detail::PADDED_GAP);
-        if (length == 2)
-            break;
-    }
-    twiddles.resize(twiddleCount);
-
-    size_t offset = 0;
-    for (size_t length = n, stride = 1; length > 1; stride *= 4)
-    {
-        detail::FftPass pass{length, stride, nullptr};
-        if (length > 4)
-        {
-            const size_t m = length / 4;
-            const size_t tableStride = m + detail::PADDED_GAP;
-            double* tw = twiddles.get() + offset;
-            for (size_t p = 0; p < m; ++p)
-            {
-                for (size_t j = 1; j <= 3; ++j)
-                {
-                    const double angle = -TWO_PI * static_cast<double>(j * p) / static_cast<double>(length);
-                    tw[(2 * j - 2) * tableStride + p] = std::cos(angle);
-                    tw[(2 * j - 1) * tableStride + p] = std::sin(angle);
-                }
-            }
-            pass.twiddles = tw;
-            offset += 6 * tableStride;
-        }
-        passes.push_back(pass);
-        if (length == 2)
-            break;
-        length /= 4;
-    }
-}
-
-void OouraFFT::buildRealTwiddles(Tables& tables, size_t size)
-{
-    auto& realTwiddles = tables.realTwiddles;
-    const size_t n = size / 2;
-    const size_t count = n / 2 + 1;
-    realTwiddles.resize(size ? 2 * count : 0);
-    if (size == 0)
-        return;
-    for (size_t k = 0; k < count; ++k)
-    {
-        const double angle = -TWO_PI * static_cast<double>(k) / static_cast<double>(size);
-        realTwiddles[k] = std::cos(angle);
-        realTwiddles[count + k] = std::sin(angle);
-    }
 }
 
 void OouraFFT::fft(const float* data, float* re, float* im) { kernels.forward(plan, data, re, im); }

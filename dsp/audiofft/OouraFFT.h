@@ -41,8 +41,6 @@ public:
 
 private:
     static std::shared_ptr<const Tables> tablesFor(size_t size);
-    static void buildPasses(Tables& tables, size_t size);
-    static void buildRealTwiddles(Tables& tables, size_t size);
 
     const detail::FftKernels& kernels;
     size_t size = 0;
