@@ -251,6 +251,23 @@ bool FFTConvolver::updateSegments(const float* ir, size_t irLen, size_t first, s
     return needed <= irSpectra.size();
 }
 
+void FFTConvolver::setSegmentCount(size_t count)
+{
+    finishTransformInProgress();
+    segmentCount = std::min(count, irSpectra.size());
+}
+
+void FFTConvolver::updateSegmentFrom(const float* ir, size_t irLen, size_t sourceSegment, size_t segment)
+{
+    if (segment >= irSpectra.size())
+        return;
+    finishTransformInProgress();
+    if (ir == nullptr || sourceSegment * blockSize >= irLen)
+        irSpectra[segment].setZero();
+    else
+        transformSegment(ir + sourceSegment * blockSize, irLen - sourceSegment * blockSize, 0, irSpectra[segment]);
+}
+
 void FFTConvolver::forwardCurrentBlock()
 {
     std::memcpy(workBuffer.get(), inputBlock.get(), blockSize * sizeof(float));

@@ -65,6 +65,14 @@ public:
     bool updateSegments(const float* ir, size_t irLen, size_t first, size_t count);
     size_t segmentsNeeded(size_t irLen) const;
 
+    // The same for a response assembled from sections (whole segments each):
+    // setSegmentCount sets how many segments the new response has (at most
+    // those created by init), and updateSegmentFrom transforms segment
+    // `sourceSegment` of the section (ir, irLen) into segment `segment`;
+    // past the section's end it is silence.
+    void setSegmentCount(size_t count);
+    void updateSegmentFrom(const float* ir, size_t irLen, size_t sourceSegment, size_t segment);
+
     // input and output may be the same array.
     void process(const float* input, float* output, size_t len);
 

@@ -31,14 +31,11 @@ void TwoStageFFTConvolver::reset()
     headBlockSize = 0;
     tailBlockSize = 0;
     headConvolver.reset();
-    lateHeadConvolver.reset();
-    lateHeadOutput.clear();
-    lateHeadReady.clear();
+    lateConvolver.reset();
+    lateOutput.clear();
+    lateReady.clear();
     lateHeadStart = 0;
-    firstTailConvolver.reset();
     tailConvolver.reset();
-    firstTailOutput.clear();
-    firstTailReady.clear();
     tailOutput.clear();
     tailReady.clear();
     tailInput.clear();
@@ -48,17 +45,15 @@ void TwoStageFFTConvolver::reset()
     stretchSpectrum.clear();
     stretchForward.init(0);
     stretchInverse.init(0);
-    headIrLength = 0;
     firstTailIrLength = 0;
     tailIrLength = 0;
     tailInputFill = 0;
     readyPosition = 0;
-    hasLateHead = false;
+    hasLate = false;
     hasFirstTail = false;
     hasTail = false;
     tailBlockPending = false;
     tailBlockBegun = false;
-    firstTailBlockPending = false;
     for (StageUpdate& stage : stageUpdates)
         stage = {};
     updateHasDeadlines = false;
@@ -92,17 +87,13 @@ bool TwoStageFFTConvolver::init(size_t headSize, size_t tailSize, const float* i
     lateHeadStart = lateHeadStartFor(headBlockSize, t);
     const size_t m = lateHeadStart;
 
-    headIrLength = std::min(t, irLen);
-    headConvolver.init(headBlockSize, ir, std::min(m, headIrLength));
+    headConvolver.init(headBlockSize, ir, std::min(m, irLen));
 
-    if (headIrLength > m)
-        lateHeadConvolver.init(m, ir != nullptr ? ir + m : nullptr, headIrLength - m);
-
+    // One contiguous response: its late section [M, 2T) is one run of it.
+    if (irLen > m)
+        lateConvolver.init(m, ir != nullptr ? ir + m : nullptr, std::min(irLen, 2 * t) - m);
     if (irLen > t)
-    {
         firstTailIrLength = std::min(irLen - t, t);
-        firstTailConvolver.init(m, ir != nullptr ? ir + t : nullptr, firstTailIrLength);
-    }
 
     if (irLen > 2 * t)
     {
@@ -110,28 +101,22 @@ bool TwoStageFFTConvolver::init(size_t headSize, size_t tailSize, const float* i
         tailConvolver.init(t, ir != nullptr ? ir + 2 * t : nullptr, tailIrLength, tailPool);
     }
 
-    sizeStageBuffers(headIrLength > m, irLen > t, irLen > 2 * t);
+    sizeStageBuffers(irLen > m, irLen > t, irLen > 2 * t);
     return true;
 }
 
-// The time-domain blocks the tail stages hand over, once the stages exist.
-void TwoStageFFTConvolver::sizeStageBuffers(bool withLateHead, bool withFirstTail, bool withTail)
+// The time-domain blocks the later stages hand over, once the stages exist.
+void TwoStageFFTConvolver::sizeStageBuffers(bool withLate, bool withFirstTail, bool withTail)
 {
     const size_t t = tailBlockSize;
-    hasLateHead = withLateHead;
+    hasLate = withLate;
     hasFirstTail = withFirstTail;
     hasTail = withTail;
 
-    if (hasLateHead)
+    if (hasLate)
     {
-        lateHeadOutput.resize(lateHeadStart);
-        lateHeadReady.resize(lateHeadStart);
-    }
-
-    if (hasFirstTail)
-    {
-        firstTailOutput.resize(t);
-        firstTailReady.resize(t);
+        lateOutput.resize(lateHeadStart);
+        lateReady.resize(lateHeadStart);
     }
 
     if (hasTail)
@@ -141,7 +126,7 @@ void TwoStageFFTConvolver::sizeStageBuffers(bool withLateHead, bool withFirstTai
         backgroundInput.resize(t);
     }
 
-    if (hasLateHead || hasFirstTail || hasTail)
+    if (hasLate || hasTail)
         tailInput.resize(t);
     tailInputFill = 0;
     readyPosition = 0;
@@ -161,18 +146,15 @@ bool TwoStageFFTConvolver::initFollowing(TwoStageFFTConvolver& source, SpectrumP
     headBlockSize = source.headBlockSize;
     tailBlockSize = source.tailBlockSize;
     lateHeadStart = source.lateHeadStart;
-    headIrLength = source.headIrLength;
     firstTailIrLength = source.firstTailIrLength;
     tailIrLength = source.tailIrLength;
 
     headConvolver.initFollowing(source.headConvolver);
-    if (source.hasLateHead)
-        lateHeadConvolver.initFollowing(source.lateHeadConvolver);
-    if (source.hasFirstTail)
-        firstTailConvolver.initFollowing(source.firstTailConvolver);
+    if (source.hasLate)
+        lateConvolver.initFollowing(source.lateConvolver);
     if (source.hasTail)
         tailConvolver.initFollowing(source.tailConvolver, tailPool);
-    sizeStageBuffers(source.hasLateHead, source.hasFirstTail, source.hasTail);
+    sizeStageBuffers(source.hasLate, source.hasFirstTail, source.hasTail);
 
     if (source.follower != nullptr)
         source.follower->reset();
@@ -197,12 +179,8 @@ bool TwoStageFFTConvolver::update(const float* ir, const float* fallbackIr, size
     // in force at the hand-over; finish it before the response changes, in
     // the follower too.
     completeSpreadBlock();
-    completeFirstTailBlock();
     if (follower != nullptr)
-    {
         follower->completeSpreadBlock();
-        follower->completeFirstTailBlock();
-    }
     beginUpdate(ir, fallbackIr, irLen);
     while (isUpdating())
         updateStep(~size_t{0});
@@ -218,11 +196,16 @@ void TwoStageFFTConvolver::planStageUpdate(StageUpdate& stage, FFTConvolver& con
     stage.segments = std::min(convolver.segmentsNeeded(irLen), convolver.getSegmentCapacity());
     stage.next = 0;
     stage.costPerSegment = 2 * convolver.getBlockSize();
+    stage.secondFrom = stage.segments;
 }
 
-// Which span of which response each stage takes: a stage the new response
-// reaches takes its own span; one it does not reach is refilled from the
-// fallback with the length it had.
+// Which span of which response each stage takes: the head section [0, T)
+// takes the new response alone, zeros beyond its end; the first tail
+// section [T, 2T) and the second tail stage take their spans of the new
+// response where it reaches them, and are otherwise refilled from the
+// fallback with the length they had. The late stage holds the head
+// section's later part and the first tail section, so its segments come
+// from two places.
 void TwoStageFFTConvolver::beginUpdate(const float* ir, const float* fallbackIr, size_t irLen)
 {
     for (StageUpdate& stage : stageUpdates)
@@ -231,37 +214,65 @@ void TwoStageFFTConvolver::beginUpdate(const float* ir, const float* fallbackIr,
     if (irLen == 0 || tailBlockSize == 0 || isFollowing())
         return;
     const size_t t = tailBlockSize;
-
     const size_t m = lateHeadStart;
 
-    // The head section takes the new response alone, zeros beyond its end:
-    // a late head it does not reach falls silent at once.
-    headIrLength = std::min(t, irLen);
-    planStageUpdate(stageUpdates[0], headConvolver, ir, std::min(m, headIrLength));
-    if (headIrLength > m)
-        planStageUpdate(stageUpdates[1], lateHeadConvolver, ir + m, headIrLength - m);
-    else if (hasLateHead)
-        lateHeadConvolver.updateSegments(ir, 0, 0, 0);
+    planStageUpdate(stageUpdates[0], headConvolver, ir, std::min(m, irLen));
 
-    if (irLen > t)
+    if (hasLate)
     {
-        firstTailIrLength = std::min(irLen - t, t);
-        planStageUpdate(stageUpdates[2], firstTailConvolver, ir + t, firstTailIrLength);
-    }
-    else if (hasFirstTail)
-    {
-        planStageUpdate(stageUpdates[2], firstTailConvolver, fallbackIr + t, firstTailIrLength);
+        StageUpdate& late = stageUpdates[1];
+        const size_t headPart = irLen > m ? std::min(irLen, t) - m : 0;
+        const float* firstTail = nullptr;
+        if (irLen > t)
+        {
+            firstTailIrLength = std::min(irLen - t, t);
+            firstTail = ir + t;
+        }
+        else if (hasFirstTail)
+        {
+            firstTail = fallbackIr + t;
+        }
+
+        planStageUpdate(late, lateConvolver, ir + m, headPart);
+        if (firstTail != nullptr)
+        {
+            late.secondIr = firstTail;
+            late.secondIrLen = firstTailIrLength;
+            late.secondFrom = (t - m) / m;
+            late.segments = std::min(late.secondFrom + lateConvolver.segmentsNeeded(firstTailIrLength),
+                                     lateConvolver.getSegmentCapacity());
+        }
+        late.assembled = true;
+        // A late stage the new response does not reach falls silent at once.
+        if (late.segments == 0)
+            lateConvolver.setSegmentCount(0);
     }
 
     if (irLen > 2 * t)
     {
         tailIrLength = irLen - 2 * t;
-        planStageUpdate(stageUpdates[3], tailConvolver, ir + 2 * t, tailIrLength);
+        planStageUpdate(stageUpdates[2], tailConvolver, ir + 2 * t, tailIrLength);
     }
     else if (hasTail)
     {
-        planStageUpdate(stageUpdates[3], tailConvolver, fallbackIr + 2 * t, tailIrLength);
+        planStageUpdate(stageUpdates[2], tailConvolver, fallbackIr + 2 * t, tailIrLength);
     }
+}
+
+void TwoStageFFTConvolver::updateNextSegment(StageUpdate& stage)
+{
+    const size_t j = stage.next++;
+    if (!stage.assembled)
+    {
+        stage.convolver->updateSegments(stage.ir, stage.irLen, j, 1);
+        return;
+    }
+    if (j == 0)
+        stage.convolver->setSegmentCount(stage.segments);
+    if (j < stage.secondFrom)
+        stage.convolver->updateSegmentFrom(stage.ir, stage.irLen, j, j);
+    else
+        stage.convolver->updateSegmentFrom(stage.secondIr, stage.secondIrLen, j - stage.secondFrom, j);
 }
 
 void TwoStageFFTConvolver::beginUpdate(const float* ir, const float* fallbackIr, size_t irLen, size_t silentSamples)
@@ -275,16 +286,14 @@ void TwoStageFFTConvolver::beginUpdate(const float* ir, const float* fallbackIr,
 
     // What a block's products reach: the head's, computed as its samples
     // come, its own block and, through the overlap, the next; the late
-    // head's, computed once the block is complete, the next two blocks of M;
-    // the first tail's, a tail block later, that block of M and the next;
-    // the second tail's, two tail blocks later, a tail block and the next.
+    // stage's, computed once the block is complete, the next two blocks of
+    // M; the tail stage's, two tail blocks later, a tail block and the next.
     const size_t h = headBlockSize;
     const size_t m = lateHeadStart;
     const size_t t = tailBlockSize;
     planDeadlines(stageUpdates[0], h, 2 * h, h - 1);
     planDeadlines(stageUpdates[1], m, 2 * m, 0);
-    planDeadlines(stageUpdates[2], m, t + m, 0);
-    planDeadlines(stageUpdates[3], t, 3 * t, 0);
+    planDeadlines(stageUpdates[2], t, 3 * t, 0);
 }
 
 void TwoStageFFTConvolver::planDeadlines(StageUpdate& stage, size_t blockSize, size_t reach, size_t computedEarly) const
@@ -346,8 +355,7 @@ bool TwoStageFFTConvolver::updateStep(size_t budget)
         if (spent != 0 && spent + next->costPerSegment > budget)
             break;
         StageUpdate& stage = stageUpdates[next - stageUpdates];
-        stage.convolver->updateSegments(stage.ir, stage.irLen, stage.next, 1);
-        ++stage.next;
+        updateNextSegment(stage);
         spent += stage.costPerSegment;
     }
     return !isUpdating();
@@ -395,7 +403,6 @@ void TwoStageFFTConvolver::setTailScheduling(TailScheduling scheduling)
     if (scheduling == tailScheduling)
         return;
     completeSpreadBlock();
-    completeFirstTailBlock();
     tailScheduling = scheduling;
 }
 
@@ -417,35 +424,6 @@ void TwoStageFFTConvolver::spreadTailStep()
     tailConvolver.advanceBlock(tailConvolver.blockWorkUnits() * (step + 1) / steps);
     if (step + 1 == steps)
         tailBlockPending = false;
-}
-
-// The first tail stage's block, when spread, is divided over the head blocks
-// of the next block of M: its output is heard a whole tail block after its
-// input, at least M later. The block of the last M of a tail block goes on
-// after the hand-over into the same memory, now firstTailReady, at offsets
-// read only T - M later.
-bool TwoStageFFTConvolver::spreadsFirstTail() const
-{
-    return tailScheduling == TailScheduling::Spread && 2 * lateHeadStart <= tailBlockSize;
-}
-
-void TwoStageFFTConvolver::spreadFirstTailStep()
-{
-    if (!firstTailBlockPending)
-        return;
-    const size_t steps = lateHeadStart / headBlockSize;
-    const size_t step = ((tailInputFill - 1) % lateHeadStart) / headBlockSize;
-    firstTailConvolver.advanceBlock(firstTailConvolver.blockWorkUnits() * (step + 1) / steps);
-    if (step + 1 == steps)
-        firstTailBlockPending = false;
-}
-
-void TwoStageFFTConvolver::completeFirstTailBlock()
-{
-    if (!firstTailBlockPending)
-        return;
-    firstTailConvolver.advanceBlock(firstTailConvolver.blockWorkUnits());
-    firstTailBlockPending = false;
 }
 
 // Runs whatever is left of a spread block at once; tailOutput only has to be
@@ -475,10 +453,8 @@ void TwoStageFFTConvolver::process(const float* input, float* output, size_t len
         const size_t n = std::min(h - (tailInputFill % h), len - processed);
 
         const size_t m = lateHeadStart;
-        if (lateHeadReady.size() > 0)
-            addInto(output + processed, lateHeadReady.get() + tailInputFill % m, n);
-        if (firstTailReady.size() > 0)
-            addInto(output + processed, firstTailReady.get() + readyPosition, n);
+        if (lateReady.size() > 0)
+            addInto(output + processed, lateReady.get() + tailInputFill % m, n);
         if (tailReady.size() > 0)
             addInto(output + processed, tailReady.get() + readyPosition, n);
         readyPosition += n;
@@ -486,32 +462,10 @@ void TwoStageFFTConvolver::process(const float* input, float* output, size_t len
         std::memcpy(tailInput.get() + tailInputFill, input + processed, n * sizeof(float));
         tailInputFill += n;
 
-        if (tailInputFill % h == 0)
-            spreadFirstTailStep();
-
-        if (tailInputFill % m == 0)
+        if (lateReady.size() > 0 && tailInputFill % m == 0)
         {
-            const size_t start = tailInputFill - m;
-            if (lateHeadReady.size() > 0)
-            {
-                lateHeadConvolver.process(tailInput.get() + start, lateHeadOutput.get(), m);
-                lateHeadReady.swap(lateHeadOutput);
-            }
-            if (firstTailReady.size() > 0)
-            {
-                completeFirstTailBlock();
-                if (spreadsFirstTail())
-                {
-                    firstTailConvolver.beginBlock(tailInput.get() + start, firstTailOutput.get() + start);
-                    firstTailBlockPending = true;
-                }
-                else
-                {
-                    firstTailConvolver.process(tailInput.get() + start, firstTailOutput.get() + start, m);
-                }
-                if (tailInputFill == t)
-                    firstTailReady.swap(firstTailOutput);
-            }
+            lateConvolver.process(tailInput.get() + tailInputFill - m, lateOutput.get(), m);
+            lateReady.swap(lateOutput);
         }
 
         const bool tailStage = tailReady.size() > 0 && backgroundInput.size() == t && tailOutput.size() == t;

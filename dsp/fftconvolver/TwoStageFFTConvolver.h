@@ -1,7 +1,10 @@
-// Zero-latency convolver for long responses: a head stage with the short
-// block size H covers samples [0, T), a first tail stage with block H covers
-// [T, 2T) one tail block ahead, and a second tail stage with the long block
-// size T covers [2T, end) two tail blocks ahead.
+// Zero-latency convolver for long responses, in three stages: the head stage,
+// with the short block size H, covers [0, M); the late stage, with block M,
+// covers [M, 2T), each block convolved once it is complete and heard from
+// the next; the tail stage, with the long block size T, covers [2T, end) two
+// tail blocks ahead. M is T / 8 where that is more than H, else T. The head
+// section [0, T) and the first tail section [T, 2T) keep their own update
+// rules (see update), though the late stage holds parts of both.
 #pragma once
 
 #include "fftconvolver/Buffer.h"
@@ -125,13 +128,10 @@ public:
     void doBackgroundProcessing();
 
 private:
-    void sizeStageBuffers(bool withLateHead, bool withFirstTail, bool withTail);
+    void sizeStageBuffers(bool withLate, bool withFirstTail, bool withTail);
     static size_t lateHeadStartFor(size_t headSize, size_t tailSize);
     void spreadTailStep();
     void completeSpreadBlock();
-    bool spreadsFirstTail() const;
-    void spreadFirstTailStep();
-    void completeFirstTailBlock();
 
     struct StageUpdate
     {
@@ -141,6 +141,12 @@ private:
         size_t segments = 0;
         size_t next = 0;
         size_t costPerSegment = 0;
+        // A response from two sections (the late stage): segments from
+        // secondFrom on are those of (secondIr, secondIrLen).
+        bool assembled = false;
+        size_t secondFrom = 0;
+        const float* secondIr = nullptr;
+        size_t secondIrLen = 0;
         // Deadlines (see segmentDeadline): the stage's block size, how far
         // past a block's end its products reach the output, how long before
         // its end it begins to be computed, and where the first block with
@@ -152,30 +158,26 @@ private:
         size_t firstBlockEnd[2] = {0, 0};
     };
     void planStageUpdate(StageUpdate& stage, FFTConvolver& convolver, const float* ir, size_t irLen);
+    static void updateNextSegment(StageUpdate& stage);
     void planDeadlines(StageUpdate& stage, size_t blockSize, size_t reach, size_t computedEarly) const;
     size_t segmentDeadline(const StageUpdate& stage, size_t segment) const;
     const StageUpdate* nextStageToUpdate() const;
 
     size_t headBlockSize = 0;
     size_t tailBlockSize = 0;
-    size_t headIrLength = 0;
-    size_t firstTailIrLength = 0;
+    size_t firstTailIrLength = 0; // the first tail section's, kept for refills from the fallback
     size_t tailIrLength = 0;
     FFTConvolver headConvolver;
-    // The head section [0, T) is convolved by two stages: headConvolver, in
-    // head blocks, takes [0, M); lateHeadConvolver takes [M, T) in blocks of
-    // M, each block of input once it is complete, its output heard from the
-    // next block of M on (lateHeadReady). The first tail stage runs in blocks
-    // of M too. At 64-sample head blocks and 8192-sample tail blocks (M =
-    // 1024) that is 16 + 7 + 8 segments to multiply for every 64 samples'
-    // worth of work instead of 128 + 128.
-    size_t lateHeadStart = 0; // M; T when the head is one stage
-    FFTConvolver lateHeadConvolver;
-    Buffer<float> lateHeadOutput;
-    Buffer<float> lateHeadReady;
-    FFTConvolver firstTailConvolver;
-    Buffer<float> firstTailOutput;
-    Buffer<float> firstTailReady;
+    // The late stage: [M, 2T) in blocks of M, each block of input convolved
+    // once it is complete and its output heard from the next block of M on
+    // (lateReady). At 64-sample head blocks and 8192-sample tail blocks
+    // (M = 1024) that is 16 + 15 segments to multiply for every 64 samples'
+    // worth of work instead of 128 + 128, and one pair of transforms per
+    // 1024 samples for both sections.
+    size_t lateHeadStart = 0; // M
+    FFTConvolver lateConvolver;
+    Buffer<float> lateOutput;
+    Buffer<float> lateReady;
     FFTConvolver tailConvolver;
     Buffer<float> tailOutput;
     Buffer<float> tailReady;
@@ -188,15 +190,14 @@ private:
     SplitComplex stretchSpectrum;
     audiofft::AudioFFT stretchForward;
     audiofft::AudioFFT stretchInverse;
-    bool hasLateHead = false;
-    bool hasFirstTail = false;
+    bool hasLate = false;
+    bool hasFirstTail = false; // the response reaches the first tail section [T, 2T)
     bool hasTail = false;
 
     TailScheduling tailScheduling = TailScheduling::Spread;
     bool tailBlockPending = false; // spread: backgroundInput waits to be convolved
     bool tailBlockBegun = false;
-    bool firstTailBlockPending = false; // spread: a first-tail block is under way
-    StageUpdate stageUpdates[4];
+    StageUpdate stageUpdates[3];
     bool updateHasDeadlines = false;
     size_t updateSilentSamples = 0;
     size_t updateInputCount = 0; // input samples processed since the update began

@@ -162,52 +162,58 @@ TEST(TwoStageFFTConvolver, UpdateWithSameResponseContinuesUnchanged)
 }
 
 // The engine's way: build for the longest response with zeros, then update.
-// Stages the new response does not reach are refilled from the fallback with
-// the length they had, so after every stage has turned over the output is
-// the convolution with the new head spliced onto the fallback's tail.
+// Sections the new response does not reach (the first tail section [T, 2T)
+// and the second tail stage) are refilled from the fallback with the length
+// they had, so after every stage has turned over the output is the
+// convolution with the new head spliced onto the fallback's tail. With a
+// tail block of 2T the head section's later part and the first tail section
+// share the late stage.
 TEST(TwoStageFFTConvolver, UpdateRefillsUnreachedStagesFromFallback)
 {
-    const size_t maxLen = 6 * T + 50;
-    const std::vector<float> zeros(maxLen, 0.0f);
-    const auto x = randomSignal(4000, 26);
-    const auto first = randomResponse(maxLen, 260);
-    const auto fallback = randomResponse(maxLen, 261);
+    for (const size_t t : {T, 2 * T})
+    {
+        const size_t maxLen = 6 * t + 50;
+        const std::vector<float> zeros(maxLen, 0.0f);
+        const auto x = randomSignal(8 * t + 1000, 26);
+        const auto first = randomResponse(maxLen, 260);
+        const auto fallback = randomResponse(maxLen, 261);
 
-    struct Case
-    {
-        std::string name;
-        size_t newLen;
-        const std::vector<float>* fallbackIr;
-    };
-    const Case cases[] = {{"within the first eighth of T, live fallback", T / 8 - 3, &fallback},
-                          {"shorter than T, silent fallback", T - 20, &zeros},
-                          {"shorter than T, live fallback", T - 20, &fallback},
-                          {"between T and 2T, live fallback", T + 40, &fallback},
-                          {"full length", maxLen, &zeros}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const auto newIr = randomResponse(c.newLen, 262);
-        std::vector<float> effective(maxLen, 0.0f);
-        for (size_t i = 0; i < maxLen; ++i)
+        struct Case
         {
-            const size_t stageEnd = i < T ? T : (i < 2 * T ? 2 * T : maxLen);
-            const bool reached = c.newLen > (stageEnd == T ? 0 : stageEnd == 2 * T ? T : 2 * T);
-            effective[i] = reached ? (i < c.newLen ? newIr[i] : 0.0f) : (*c.fallbackIr)[i];
+            std::string name;
+            size_t newLen;
+            const std::vector<float>* fallbackIr;
+        };
+        const Case cases[] = {{"within the first eighth of T, live fallback", t / 8 - 3, &fallback},
+                              {"shorter than T, silent fallback", t - 20, &zeros},
+                              {"shorter than T, live fallback", t - 20, &fallback},
+                              {"between T and 2T, live fallback", t + 40, &fallback},
+                              {"full length", maxLen, &zeros}};
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name + ", tail block " + std::to_string(t));
+            const auto newIr = randomResponse(c.newLen, 262);
+            std::vector<float> effective(maxLen, 0.0f);
+            for (size_t i = 0; i < maxLen; ++i)
+            {
+                const size_t stageEnd = i < t ? t : (i < 2 * t ? 2 * t : maxLen);
+                const bool reached = c.newLen > (stageEnd == t ? 0 : stageEnd == 2 * t ? t : 2 * t);
+                effective[i] = reached ? (i < c.newLen ? newIr[i] : 0.0f) : (*c.fallbackIr)[i];
+            }
+
+            TwoStageFFTConvolver conv;
+            conv.init(H, t, zeros.data(), maxLen);
+            std::vector<float> y(x.size());
+            conv.process(x.data(), y.data(), 700);
+            conv.update(first.data(), zeros.data(), maxLen);
+            conv.process(x.data() + 700, y.data() + 700, 900);
+            conv.update(newIr.data(), c.fallbackIr->data(), c.newLen);
+            conv.process(x.data() + 1600, y.data() + 1600, x.size() - 1600);
+
+            // Two tail blocks of delay plus a full ring of the longest stage.
+            const size_t settled = 1600 + (2 + 5 + 2) * t;
+            EXPECT_LT(relativeError(y, directConvolution(x, effective), settled), TOLERANCE);
         }
-
-        TwoStageFFTConvolver conv;
-        conv.init(H, T, zeros.data(), maxLen);
-        std::vector<float> y(x.size());
-        conv.process(x.data(), y.data(), 700);
-        conv.update(first.data(), zeros.data(), maxLen);
-        conv.process(x.data() + 700, y.data() + 700, 900);
-        conv.update(newIr.data(), c.fallbackIr->data(), c.newLen);
-        conv.process(x.data() + 1600, y.data() + 1600, x.size() - 1600);
-
-        // Two tail blocks of delay plus a full ring of the longest stage.
-        const size_t settled = 1600 + (2 + 5 + 2) * T;
-        EXPECT_LT(relativeError(y, directConvolution(x, effective), settled), TOLERANCE);
     }
 }
 
