@@ -4,6 +4,10 @@
 #include "Renderer.h"
 #include "ZERVBProcessor.h"
 
+#include "audiofft/AudioFFT.h"
+
+#include <cmath>
+
 namespace zervb::sound
 {
 
@@ -25,6 +29,92 @@ namespace
         }
         return h;
     }
+}
+
+uint64_t renderHash (const juce::AudioBuffer<float>& render)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (int ch = 0; ch < render.getNumChannels(); ++ch)
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*> (render.getReadPointer (ch));
+        for (size_t i = 0; i < (size_t) render.getNumSamples() * sizeof (float); ++i)
+        {
+            h ^= bytes[i];
+            h *= 1099511628211ull;
+        }
+    }
+    return h;
+}
+
+// A transform of the engine's sizes there and back, and the maths library's
+// functions the engine designs and shapes with.
+uint64_t arithmeticFingerprint()
+{
+    std::vector<float> signal (16384), re (8193), im (8193), back (16384);
+    uint32_t state = 12345;
+    for (auto& x : signal)
+    {
+        state = state * 1664525u + 1013904223u;
+        x = (float) ((double) state / 4294967296.0 - 0.5);
+    }
+    audiofft::AudioFFT fft;
+    fft.init (signal.size());
+    fft.fft (signal.data(), re.data(), im.data());
+    fft.ifft (back.data(), re.data(), im.data());
+
+    std::vector<double> libm;
+    for (double x : { 0.1, 0.7, 1.3, 2.9, 10.5 })
+        for (double y : { std::sin (x), std::cos (x), std::exp (-x), std::pow (x, 1.7), std::log10 (x), std::tan (x / 4.0) })
+            libm.push_back (y);
+
+    uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h] (const void* data, size_t size) {
+        for (size_t i = 0; i < size; ++i)
+        {
+            h ^= static_cast<const unsigned char*> (data)[i];
+            h *= 1099511628211ull;
+        }
+    };
+    mix (re.data(), re.size() * sizeof (float));
+    mix (im.data(), im.size() * sizeof (float));
+    mix (back.data(), back.size() * sizeof (float));
+    mix (libm.data(), libm.size() * sizeof (double));
+    return h;
+}
+
+bool writeHashes (const juce::File& file, const RenderHashes& hashes)
+{
+    juce::String text = "ZE-RVB program render hashes 1\nfingerprint " + juce::String::toHexString ((juce::int64) hashes.fingerprint) + "\n";
+    for (const auto& [c, hash] : hashes.hashes)
+        text << c.program << " " << (int) c.sampleRate << " " << c.blockSize << " " << juce::String::toHexString ((juce::int64) hash) << "\n";
+    return file.replaceWithText (text);
+}
+
+RenderHashes readHashes (const juce::File& file, juce::String& error)
+{
+    juce::StringArray lines;
+    file.readLines (lines);
+    lines.removeEmptyStrings();
+    if (lines.size() < 2 || lines[0] != "ZE-RVB program render hashes 1" || ! lines[1].startsWith ("fingerprint "))
+    {
+        error = file.getFullPathName() + " is not a program-render hash file";
+        return {};
+    }
+
+    RenderHashes hashes;
+    hashes.fingerprint = (uint64_t) lines[1].fromFirstOccurrenceOf (" ", false, false).getHexValue64();
+    for (int i = 2; i < lines.size(); ++i)
+    {
+        const auto fields = juce::StringArray::fromTokens (lines[i], " ", "");
+        if (fields.size() != 4)
+        {
+            error = file.getFullPathName() + ": line " + juce::String (i + 1) + " is not 'program rate block hash'";
+            return {};
+        }
+        hashes.hashes.push_back ({ { fields[0].getIntValue(), (double) fields[1].getIntValue(), fields[2].getIntValue() },
+                                   (uint64_t) fields[3].getHexValue64() });
+    }
+    return hashes;
 }
 
 std::vector<RenderCase> renderCases()

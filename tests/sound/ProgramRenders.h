@@ -34,6 +34,23 @@ struct ReferenceRender
     std::vector<float> windows; // channel 0's windows, then channel 1's
 };
 
+// The exact sound, kept as a hash of every sample of each render (written by
+// `zervb_sound_tests --write-hashes FILE` from the engine before its inside was
+// reorganised into units, which must change no bit). Hashes are only
+// comparable on a machine whose arithmetic (FFT kernels, maths library)
+// gives the same fingerprint.
+uint64_t renderHash (const juce::AudioBuffer<float>& render);
+uint64_t arithmeticFingerprint();
+
+struct RenderHashes
+{
+    uint64_t fingerprint = 0;
+    std::vector<std::pair<RenderCase, uint64_t>> hashes;
+};
+
+bool writeHashes (const juce::File& file, const RenderHashes& hashes);
+RenderHashes readHashes (const juce::File& file, juce::String& error);
+
 // The render of one case through the product's processor.
 juce::AudioBuffer<float> renderProgram (const RenderCase& c);
 

@@ -1,6 +1,7 @@
 // Every factory program sounds as it did before the engine was reshaped for
 // memory and speed: renders agree with the kept reference windows within
-// 1e-6 of the wet peak.
+// 1e-6 of the wet peak; and bit for bit with the engine before it was
+// reorganised into units.
 
 #include "ProgramRenders.h"
 
@@ -24,6 +25,17 @@ const std::vector<ReferenceRender>& references()
     return kept;
 }
 
+const RenderHashes& keptHashes()
+{
+    static const auto kept = [] {
+        juce::String error;
+        auto h = readHashes (juce::File (ZERVB_SOUND_HASHES), error);
+        EXPECT_EQ (error, "");
+        return h;
+    }();
+    return kept;
+}
+
 class ProgramSound : public testing::TestWithParam<RenderCase>
 {
 };
@@ -37,7 +49,8 @@ TEST_P (ProgramSound, RendersAsTheReference)
             reference = &r;
     ASSERT_NE (reference, nullptr);
 
-    const auto now = keepWindows (c, renderProgram (c));
+    const auto render = renderProgram (c);
+    const auto now = keepWindows (c, render);
     ASSERT_EQ (now.length, reference->length);
     ASSERT_EQ (now.windows.size(), reference->windows.size());
     ASSERT_GT (reference->peak, 0.01f);
@@ -47,6 +60,17 @@ TEST_P (ProgramSound, RendersAsTheReference)
         worst = std::max (worst, (double) std::abs (now.windows[i] - reference->windows[i]));
     EXPECT_LE (worst, 1.0e-6 * reference->peak) << "worst difference " << worst / reference->peak << " of the peak";
     EXPECT_NEAR (now.peak, reference->peak, 1.0e-6 * reference->peak);
+
+    // Bit for bit, where the arithmetic is that of the machine that kept the
+    // hashes.
+    if (keptHashes().fingerprint != arithmeticFingerprint())
+        GTEST_SKIP() << "this machine's arithmetic differs from the one that kept the hashes; compared within 1e-6 only";
+    const uint64_t* kept = nullptr;
+    for (const auto& [what, hash] : keptHashes().hashes)
+        if (what.program == c.program && what.sampleRate == c.sampleRate && what.blockSize == c.blockSize)
+            kept = &hash;
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ (renderHash (render), *kept) << "the render is no longer bit-identical to the kept one";
 }
 
 INSTANTIATE_TEST_SUITE_P (FactoryPrograms, ProgramSound, testing::ValuesIn (renderCases()),
