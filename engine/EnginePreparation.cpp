@@ -220,6 +220,7 @@ void ZERVBDsp::initialiseConvolvers()
     // replace spectra in place without allocating. Both channels of a slot
     // always hold the same response, so the second convolves with the
     // first one's spectra instead of a copy of them.
+    backgroundFaultIn.stop();
     for (auto& convolver : convolvers)
         convolver.reset();
 
@@ -234,27 +235,35 @@ void ZERVBDsp::initialiseConvolvers()
     const std::size_t fadeBlocks = blocksOf (1.12 * sampleRate) + 3;
     const std::size_t loadsInReach = (std::size_t) std::ceil (((double) maxIrLength + 1.12 * sampleRate)
                                                               / (double) reloadWaitSamples()) + 1;
+    // Slot 0 is the only one used before a spring changes, and the pools
+    // hand out their spectra one tail block at a time: the rest of that
+    // memory is faulted in while the first blocks play, not here. (A
+    // convolver only notes its pool at init.)
+    const auto initialiseSlot = [this] (int s) {
+        auto& first = convolvers[(size_t) (2 * s)];
+        first.init (headSize, tailSize, nullptr, maxIrLength, &tailInputPools[0]);
+        convolvers[(size_t) (2 * s + 1)].initFollowing (first, &tailInputPools[1]);
+    };
+    initialiseSlot (0);
+
+    fftconvolver::DeferredFaultIn later;
     for (auto& pool : tailInputPools)
         pool.init (reachBlocks + loadsInReach * fadeBlocks, tailSize + 1);
-
-    for (int s = 0; s < numSlots; ++s)
-    {
-        auto& first = convolvers[(size_t) (2 * s)];
-        auto& second = convolvers[(size_t) (2 * s + 1)];
-        first.init (headSize, tailSize, nullptr, maxIrLength, &tailInputPools[0]);
-        second.initFollowing (first, &tailInputPools[1]);
-    }
+    for (int s = 1; s < numSlots; ++s)
+        initialiseSlot (s);
 
     // Slot 0 starts with the defaults' response: Spring A, size "1", decay 1.
     const auto& entry = bank[3];
     readEntry (entry, 0, entry.size(), shapedIr.data());
     irLength = (int) entry.size();
     convolvers[0].update (shapedIr.data(), silentIr.data(), entry.size());
+    backgroundFaultIn.start (later.take());
 }
 
 // Nothing of the bank or the convolvers is kept while the reverb is off.
 void ZERVBDsp::releaseConvolvers()
 {
+    backgroundFaultIn.stop();
     for (auto& convolver : convolvers)
         convolver.reset();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundFaultIn.h"
 #include "BankEntry.h"
 #include "BaseDsp.h"
 #include "CircularBuffer.h"
@@ -184,6 +185,10 @@ public:
     // The floating-point mode the last processed block ran in (instrumentation:
     // denormals must be flushed while processing).
     unsigned int processingFloatMode = 0;
+
+    // Faults in what preparation left for later; declared last, so that it
+    // stops before any memory it works on goes away.
+    DSP::BackgroundFaultIn backgroundFaultIn;
 
     // Does the rest of a load at once (used before a re-preparation).
     void finishLoad();

@@ -74,6 +74,17 @@ void faultIn(void* block, size_t bytes)
 } // namespace
 #endif
 
+namespace
+{
+thread_local DeferredFaultIn* deferring = nullptr;
+}
+
+DeferredFaultIn::DeferredFaultIn() : outer(deferring) { deferring = this; }
+
+DeferredFaultIn::~DeferredFaultIn() { deferring = outer; }
+
+std::vector<DeferredFaultIn::Range> DeferredFaultIn::take() { return std::move(ranges); }
+
 void* allocateZeroed(size_t bytes, size_t alignment)
 {
 #if ZERVB_MAPPED_BLOCKS
@@ -82,16 +93,34 @@ void* allocateZeroed(size_t bytes, size_t alignment)
         void* block = mapAligned(bytes);
         if (block == nullptr)
             throw std::bad_alloc();
+        const size_t length = mappedLength(bytes);
 #ifdef MADV_HUGEPAGE
-        madvise(block, mappedLength(bytes), MADV_HUGEPAGE);
+        madvise(block, length, MADV_HUGEPAGE);
 #endif
-        faultIn(block, mappedLength(bytes));
+        // Only whole huge pages are left for later: populating them backs
+        // them completely, which is not so for small pages (see faultIn).
+        const size_t later = deferring != nullptr ? length & ~(hugePage - 1) : 0;
+        if (later > 0)
+            deferring->ranges.push_back({block, later});
+        faultIn(static_cast<char*>(block) + later, length - later);
         return block;
     }
 #endif
     void* block = ::operator new[](bytes, std::align_val_t(alignment));
     std::memset(block, 0, bytes);
     return block;
+}
+
+void populate(void* start, size_t bytes)
+{
+#if ZERVB_MAPPED_BLOCKS
+    // Kernels before 5.14 cannot fault a page in without writing to it, which
+    // the block's user may be doing: there its pages fault in at first use.
+    madvise(start, bytes, MADV_POPULATE_WRITE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
 }
 
 void releaseZeroed(void* block, size_t bytes, size_t alignment) noexcept

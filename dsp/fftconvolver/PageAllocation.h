@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace fftconvolver
 {
@@ -25,6 +26,39 @@ void* allocateZeroed(size_t bytes, size_t alignment);
 
 // Gives back a block from allocateZeroed, of the same size and alignment.
 void releaseZeroed(void* block, size_t bytes, size_t alignment) noexcept;
+
+// Large blocks allocated on this thread while a DeferredFaultIn is alive are
+// mapped, and zero, but their whole huge pages are not yet faulted in; the
+// object collects those ranges for populate, which faults memory in without
+// touching what it holds, so it may run on another thread while the blocks
+// are in use (a page used before it is reached is simply faulted in then).
+// Preparation is then quick, and memory needed only later (slots for later
+// loads, input history for rapid changes) is made resident meanwhile.
+class DeferredFaultIn
+{
+public:
+    struct Range
+    {
+        void* start;
+        size_t bytes;
+    };
+
+    DeferredFaultIn();
+    ~DeferredFaultIn();
+    DeferredFaultIn(const DeferredFaultIn&) = delete;
+    DeferredFaultIn& operator=(const DeferredFaultIn&) = delete;
+
+    // The ranges collected so far; the object collects on until destroyed.
+    std::vector<Range> take();
+
+private:
+    friend void* allocateZeroed(size_t, size_t);
+    std::vector<Range> ranges;
+    DeferredFaultIn* outer;
+};
+
+// Faults in [start, start + bytes) of a deferred range, contents unchanged.
+void populate(void* start, size_t bytes);
 
 // For a std::vector of samples that is sized once at preparation and may be
 // megabytes long.

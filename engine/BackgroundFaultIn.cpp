@@ -1,0 +1,54 @@
+#include "BackgroundFaultIn.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace VEN::DSP
+{
+
+BackgroundFaultIn::~BackgroundFaultIn()
+{
+    stop();
+}
+
+void BackgroundFaultIn::start (std::vector<fftconvolver::DeferredFaultIn::Range> ranges)
+{
+    stop();
+    if (ranges.empty())
+        return;
+
+    stopping.store (false);
+    worker = std::thread ([this, ranges = std::move (ranges)] {
+        // Behind everything else the process does, the audio above all.
+        setpriority (PRIO_PROCESS, (id_t) syscall (SYS_gettid), 19);
+        constexpr std::size_t step = std::size_t { 2 } << 20;
+        std::vector<std::size_t> done (ranges.size(), 0);
+
+        for (bool any = true; any && ! stopping.load (std::memory_order_relaxed);)
+        {
+            any = false;
+            for (std::size_t r = 0; r < ranges.size() && ! stopping.load (std::memory_order_relaxed); ++r)
+            {
+                if (done[r] >= ranges[r].bytes)
+                    continue;
+                const std::size_t n = std::min (step, ranges[r].bytes - done[r]);
+                fftconvolver::populate (static_cast<char*> (ranges[r].start) + done[r], n);
+                done[r] += n;
+                any = true;
+            }
+        }
+    });
+}
+
+void BackgroundFaultIn::stop()
+{
+    stopping.store (true);
+    if (worker.joinable())
+        worker.join();
+}
+
+} // namespace VEN::DSP

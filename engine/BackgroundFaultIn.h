@@ -1,0 +1,34 @@
+#pragma once
+
+#include "fftconvolver/PageAllocation.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace VEN::DSP
+{
+
+// Faults in, on a thread of its own, the memory preparation mapped but left
+// for later (fftconvolver::DeferredFaultIn): huge page by huge page, taking
+// the ranges in turn, so that the start of every range, which is used first,
+// comes first. Its owner stops it before the memory goes away.
+class BackgroundFaultIn
+{
+public:
+    BackgroundFaultIn() = default;
+    ~BackgroundFaultIn();
+    BackgroundFaultIn (const BackgroundFaultIn&) = delete;
+    BackgroundFaultIn& operator= (const BackgroundFaultIn&) = delete;
+
+    void start (std::vector<fftconvolver::DeferredFaultIn::Range> ranges);
+    // Returns once the thread has ended; what it has not reached faults in
+    // at first use.
+    void stop();
+
+private:
+    std::thread worker;
+    std::atomic<bool> stopping { false };
+};
+
+} // namespace VEN::DSP
