@@ -19,18 +19,15 @@ namespace
     constexpr double pi = 3.14159265358979323846;
 
     // RBJ low-pass with its numerator scaled by `numeratorGain`.
-    void lowPass (double* c, double sampleRate, double frequency, double twoQ, double numeratorGain)
+    DSP::BiquadCoefficients lowPass (double sampleRate, double frequency, double twoQ, double numeratorGain)
     {
         const double f = std::min (frequency, 0.995 * sampleRate / 2.0);
         const double w = 2.0 * pi * f / sampleRate;
         const double alpha = std::sin (w) / twoQ;
         const double a0 = 1.0 + alpha;
         const double cosw = std::cos (w);
-        c[0] = numeratorGain * (1.0 - cosw) / 2.0 / a0;
-        c[1] = numeratorGain * (1.0 - cosw) / a0;
-        c[2] = -2.0 * cosw / a0;
-        c[3] = c[0];
-        c[4] = (1.0 - alpha) / a0;
+        const double b0 = numeratorGain * (1.0 - cosw) / 2.0 / a0;
+        return { b0, numeratorGain * (1.0 - cosw) / a0, -2.0 * cosw / a0, b0, (1.0 - alpha) / a0 };
     }
 
     std::size_t nextPowerOfTwo (int n)
@@ -69,14 +66,13 @@ void ZERVBDsp::prepareToPlay (double newSampleRate, int newBlockSize, int newNum
 
         rightDelayOffset = 12.0 * sampleRate / 1000.0;
         smoothingCoefficient = 1.0 - std::exp (-1.0 / (0.05 * sampleRate));
-        smoothedCount = numSmoothed;
         monoToStereo = numInputs == 1 && numOutputs == 2;
 
         preDelayBuffer = preDelayBuffer->realloc (std::min (std::max (numInputs, numOutputs), maxChannels), (int) sampleRate);
 
         // The duck: a 20 Hz low-pass 40 dB down. The meters: 2 Hz ballistics.
-        lowPass (duckFilterCoefficients, sampleRate, 20.0, 1.42, 0.01);
-        lowPass (meterFilterCoefficients, sampleRate, 2.0, 0.9, 1.0);
+        duckFilterCoefficients = lowPass (sampleRate, 20.0, 1.42, 0.01);
+        meterFilterCoefficients = lowPass (sampleRate, 2.0, 0.9, 1.0);
 
         reverbAvailable.store (sampleRate <= maxReverbSampleRate);
         rateGain = sampleRateGain (sampleRate);
@@ -290,11 +286,11 @@ void ZERVBDsp::applyDefaults()
     initialising = true;
 
     powerOn.store (true, std::memory_order_relaxed);
-    targetValues.fill (0.0);
-    targetValues[slotPower] = 1.0;
-    targetValues[slotInputA] = targetValues[slotInputB] = 1.618653104714325;
-    targetValues[slotOutputA] = targetValues[slotOutputB] = 0.6182352798230905;
-    targetValues[slotDuck] = 1.0;
+    targetValues = {};
+    targetValues.power = 1.0;
+    targetValues.inputGain[0] = targetValues.inputGain[1] = 1.618653104714325;
+    targetValues.outputGain[0] = targetValues.outputGain[1] = 0.6182352798230905;
+    targetValues.duck = 1.0;
 
     routing = MODEROUTING[modeStereo];
     duckCountdown = (int) sampleRate;
@@ -302,13 +298,13 @@ void ZERVBDsp::applyDefaults()
     sizeIndex = 3;
     setSpring (0.0f, paramSpring);
     setBassCut (0.1f);
-    targetValues[slotPreDelay] = 0.0;
-    setTone (slotLow, 0.5f);
-    setTone (slotMid, 0.5f);
-    setTone (slotHigh, 0.5f);
-    targetValues[slotLink] = 1.0;
-    targetValues[slotMix] = 0.5;
-    targetValues[slotDry] = 1.0;
+    targetValues.preDelay = 0.0;
+    setTone (targetValues.low, paramLow, 0.5f);
+    setTone (targetValues.mid, paramMid, 0.5f);
+    setTone (targetValues.high, paramHigh, 0.5f);
+    linked = true;
+    targetValues.mix = 0.5;
+    targetValues.dry = 1.0;
     setSpring (1.0f, paramDecay);
 
     initialising = false;
@@ -321,9 +317,10 @@ void ZERVBDsp::resetRunningState()
     for (auto* buffer : { preDelayBuffer, interpolatorBuffer, decimatorBuffer })
         buffer->clear();
 
-    std::fill (&bassCutState[0][0], &bassCutState[0][0] + 16, 0.0);
-    std::fill (&duckFilterState[0][0], &duckFilterState[0][0] + 16, 0.0);
-    std::fill (&toneState[0][0][0], &toneState[0][0][0] + 48, 0.0);
+    std::fill (std::begin (bassCutState), std::end (bassCutState), DSP::BiquadState {});
+    std::fill (std::begin (duckFilterState), std::end (duckFilterState), DSP::BiquadState {});
+    for (auto& band : toneState)
+        std::fill (std::begin (band), std::end (band), DSP::BiquadState {});
     std::fill (&meterState[0][0], &meterState[0][0] + 8, 0.0);
     meters[0].store (0.0, std::memory_order_relaxed);
     meters[1].store (0.0, std::memory_order_relaxed);

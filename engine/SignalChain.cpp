@@ -15,15 +15,6 @@ namespace
     // The convolver outputs' scale, applied in single precision.
     constexpr float convolverScale = 0.014f;
 
-    // Transposed direct form II; c = b0, b1, a1, b2, a2; s = s1, s2.
-    inline double biquad (const double* c, double* s, double x)
-    {
-        const double y = c[0] * x + s[0];
-        s[0] = c[1] * x - c[2] * y + s[1];
-        s[1] = c[3] * x - c[4] * y;
-        return y;
-    }
-
     inline double fadeInGain (double position, double sampleRate)
     {
         return std::min (std::max (position / sampleRate, 0.0), 1.0);
@@ -127,10 +118,10 @@ void ZERVBDsp::runInputStage (int numSamples)
     for (int j = 0; j < numStage; ++j)
     {
         // The input gains as they stand at the start of the block.
-        const double gain = j == 0 ? currentValues[slotInputA] : currentValues[slotInputB];
+        const double gain = currentValues.inputGain[j];
         auto& gained = gainedInput[(size_t) j];
         auto& filtered = filteredInput[(size_t) j];
-        double* state = bassCutState[j];
+        auto& state = bassCutState[j];
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -140,7 +131,7 @@ void ZERVBDsp::runInputStage (int numSamples)
 
             const float v = (float) (sum * gain);
             gained[(size_t) i] = v;
-            filtered[(size_t) i] = (float) biquad (bassCutCoefficients, state, v);
+            filtered[(size_t) i] = (float) DSP::runBiquad (bassCutCoefficients, state, v);
         }
     }
 }
@@ -203,15 +194,13 @@ void ZERVBDsp::runWetAndOutput (int numSamples, Sample* const* outputs)
 {
     const int numPaths = std::min (routing.numPaths, numOutputs);
     const int pathOf[2] = { 0, routing.pathOfOutput1 };
-    double* cur = currentValues.data();
-    const double* target = targetValues.data();
+    const auto& cur = currentValues;
 
     for (int i = 0; i < numSamples; ++i)
     {
         double meterInput[2] = { 0.0, 0.0 };
 
-        for (int k = 0; k < numSmoothed; ++k)
-            cur[k] += (target[k] - cur[k]) * smoothingCoefficient;
+        currentValues.glideTowards (targetValues, smoothingCoefficient);
 
         double wet[2] = { 0.0, 0.0 };
 
@@ -240,7 +229,7 @@ void ZERVBDsp::runWetAndOutput (int numSamples, Sample* const* outputs)
                 w = (double) (convolverOutputs[(size_t) activeConvolvers[p]][(size_t) i] * convolverScale);
             }
 
-            const double delay = cur[slotPreDelay] + (p >= 1 ? rightDelayOffset : 0.0);
+            const double delay = cur.preDelay + (p >= 1 ? rightDelayOffset : 0.0);
             preDelayBuffer->write (p, w);
             const int whole = (int) delay;
             const double fraction = delay - whole;
@@ -249,23 +238,23 @@ void ZERVBDsp::runWetAndOutput (int numSamples, Sample* const* outputs)
             preDelayBuffer->advance (p);
             w = a + (b - a) * fraction;
 
-            w = biquad (cur + slotLow, toneState[0][p], w);
-            w = biquad (cur + slotMid, toneState[1][p], w);
-            w = biquad (cur + slotHigh, toneState[2][p], w);
+            w = DSP::runBiquad (cur.low, toneState[0][p], w);
+            w = DSP::runBiquad (cur.mid, toneState[1][p], w);
+            w = DSP::runBiquad (cur.high, toneState[2][p], w);
 
-            wet[p] = w * rateGain * cur[slotSpringGain];
+            wet[p] = w * rateGain * cur.springGain;
         }
 
         for (int ch = 0; ch < std::min (numOutputs, maxChannels); ++ch)
         {
             const double raw = dryInput[(size_t) ch][(size_t) i];
-            const double dry = raw * cur[ch == 0 ? slotInputA : slotInputB] * cur[slotDry];
-            double x = (wet[pathOf[ch]] - dry) * cur[slotMix] + dry;
-            x *= cur[ch == 0 ? slotOutputA : slotOutputB];
+            const double dry = raw * cur.inputGain[ch] * cur.dry;
+            double x = (wet[pathOf[ch]] - dry) * cur.mix + dry;
+            x *= cur.outputGain[ch];
 
-            const double y = biquad (duckFilterCoefficients, duckFilterState[ch], x);
+            const double y = DSP::runBiquad (duckFilterCoefficients, duckFilterState[ch], x);
 
-            if (cur[slotDuck] > 0.0)
+            if (cur.duck > 0.0)
             {
                 // Only reaching 1 matters, so the count stops there rather
                 // than running on (and wrapping) while the duck glides out.
@@ -273,12 +262,12 @@ void ZERVBDsp::runWetAndOutput (int numSamples, Sample* const* outputs)
                 if (duckCountdown > 0)
                     --duckCountdown;
                 if (q <= 1)
-                    targetValues[slotDuck] = 0.0;
+                    targetValues.duck = 0.0;
             }
 
-            const double z = (y - x) * cur[slotDuck] + x;
+            const double z = (y - x) * cur.duck + x;
             meterInput[ch] = z * meterScale;
-            outputs[ch][i] = (Sample) ((z - raw) * cur[slotPower] + raw);
+            outputs[ch][i] = (Sample) ((z - raw) * cur.power + raw);
         }
 
         updateMeters (std::abs (meterInput[0]), std::abs (meterInput[pathOf[1]]));

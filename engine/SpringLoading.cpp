@@ -21,7 +21,7 @@ void ZERVBDsp::setSpring (float value, ZERVBParameterId id)
     {
         case paramSpring:
             springIndex = (int) value;
-            targetValues[slotSpringGain] = springGain (springIndex);
+            targetValues.springGain = springGain (springIndex);
             break;
 
         case paramSpringSize:
@@ -31,7 +31,7 @@ void ZERVBDsp::setSpring (float value, ZERVBParameterId id)
         case paramDecay:
             // Clamped: a decay above 1 would ask for more response than
             // the bank entry (and the convolvers) hold.
-            targetValues[slotDecay] = 0.1 + 0.9 * std::clamp (value, 0.0f, 1.0f);
+            decay = 0.1 + 0.9 * std::clamp (value, 0.0f, 1.0f);
             break;
 
         default:
@@ -98,7 +98,6 @@ void ZERVBDsp::planShaping()
 {
     const int entryIndex = std::clamp (springIndex, 0, 5) * 7 + std::clamp (sizeIndex, 0, 6);
     const auto& entry = bank[(size_t) entryIndex];
-    const double decay = targetValues[slotDecay];
     const int length = std::min ((int) ((double) entry.size() * decay), (int) shapedIr.size());
     const double curve = 5.0 - 5.0 * decay;
 

@@ -15,28 +15,13 @@ namespace
 {
     constexpr double pi = 3.14159265358979323846;
 
-    // (b0, b1, a1, b2, a2) -> the section with the exact reciprocal response.
-    void invert (double* c)
-    {
-        const double b0 = c[0], b1 = c[1], a1 = c[2], b2 = c[3], a2 = c[4];
-        c[0] = 1.0 / b0;
-        c[1] = a1 / b0;
-        c[2] = b1 / b0;
-        c[3] = a2 / b0;
-        c[4] = b2 / b0;
-    }
-
     // First-order low shelf: gain g at 0 Hz, 1 at half the sample rate.
-    void lowShelf (double* c, double sampleRate, double frequency, double g)
+    DSP::BiquadCoefficients lowShelf (double sampleRate, double frequency, double g)
     {
         const double w = 2.0 * pi * frequency / sampleRate;
         const double s = std::sin (w);
         const double c1 = std::cos (w) + 1.0;
-        c[0] = (g * s + c1) / (s + c1);
-        c[1] = (g * s - c1) / (s + c1);
-        c[2] = (s - c1) / (s + c1);
-        c[3] = 0.0;
-        c[4] = 0.0;
+        return { (g * s + c1) / (s + c1), (g * s - c1) / (s + c1), (s - c1) / (s + c1), 0.0, 0.0 };
     }
 }
 
@@ -80,7 +65,7 @@ void ZERVBDsp::parameterChanged (int index, float value)
     {
         case paramPower:
             powerOn.store (value > 0.5f, std::memory_order_relaxed);
-            targetValues[slotPower] = value > 0.5f ? 1.0 : 0.0;
+            targetValues.power = value > 0.5f ? 1.0 : 0.0;
             break;
 
         case paramInputA:
@@ -92,7 +77,7 @@ void ZERVBDsp::parameterChanged (int index, float value)
 
         case paramMode:
         {
-            targetValues[slotDuck] = 1.0;
+            targetValues.duck = 1.0;
             const int mode = (int) value;
             if (mode >= 0 && mode <= 2)
                 routing = MODEROUTING[mode];
@@ -111,31 +96,31 @@ void ZERVBDsp::parameterChanged (int index, float value)
             break;
 
         case paramPreDelay:
-            targetValues[slotPreDelay] = preDelaySamples (value);
+            targetValues.preDelay = preDelaySamples (value);
             break;
 
         case paramLow:
-            setTone (slotLow, value);
+            setTone (targetValues.low, paramLow, value);
             break;
 
         case paramMid:
-            setTone (slotMid, value);
+            setTone (targetValues.mid, paramMid, value);
             break;
 
         case paramHigh:
-            setTone (slotHigh, value);
+            setTone (targetValues.high, paramHigh, value);
             break;
 
         case paramMix:
-            targetValues[slotMix] = value;
+            targetValues.mix = value;
             break;
 
         case paramLink:
-            targetValues[slotLink] = value > 0.5f ? 1.0 : 0.0;
+            linked = value > 0.5f;
             break;
 
         case paramDryMute:
-            targetValues[slotDry] = value > 0.5f ? 0.0 : 1.0;
+            targetValues.dry = value > 0.5f ? 0.0 : 1.0;
             break;
 
         default:
@@ -148,8 +133,10 @@ void ZERVBDsp::setLevels (float value, ZERVBParameterId id)
     if (id < paramInputA || id > paramOutputB)
         return;
 
-    const bool isInput = id == paramInputA || id == paramInputB;
-    targetValues[(size_t) id] = level (value) * (isInput ? inputLevelScale : 1.0);
+    if (id == paramInputA || id == paramInputB)
+        targetValues.inputGain[id == paramInputA ? 0 : 1] = level (value) * inputLevelScale;
+    else
+        targetValues.outputGain[id == paramOutputA ? 0 : 1] = level (value);
 }
 
 // A high-pass on the convolvers' input, 10 Hz to 1000 Hz linear in the value;
@@ -164,31 +151,34 @@ void ZERVBDsp::setBassCut (float value)
     const double a0 = 1.0 + alpha;
     const double cosw = std::cos (w);
 
-    bassCutCoefficients[0] = (1.0 + cosw) / 2.0 / a0;
-    bassCutCoefficients[1] = -(1.0 + cosw) / a0;
-    bassCutCoefficients[2] = -2.0 * cosw / a0;
-    bassCutCoefficients[3] = bassCutCoefficients[0];
-    bassCutCoefficients[4] = (1.0 - alpha) / a0;
+    const double b0 = (1.0 + cosw) / 2.0 / a0;
+    bassCutCoefficients = { b0, -(1.0 + cosw) / a0, -2.0 * cosw / a0, b0, (1.0 - alpha) / a0 };
 }
 
 // -15 dB to +15 dB per band. Cuts are the exact inverse of the matching
 // boost, so a band at 0 undoes the same band at 1.
-void ZERVBDsp::setTone (int firstSlot, float value)
+void ZERVBDsp::setTone (DSP::BiquadCoefficients& band, ZERVBParameterId id, float value)
 {
     const double decibels = 2.0 * ControlLaw::toneRangeDb * value - ControlLaw::toneRangeDb;
     const double gain = std::pow (10.0, decibels / 20.0);
     const double boost = gain > 1.0 ? gain : 1.0 / gain;
-    double* c = targetValues.data() + firstSlot;
 
-    if (firstSlot == slotLow)
-        lowShelf (c, sampleRate, std::min (200.0, 0.995 * sampleRate / 2.0), boost);
-    else if (firstSlot == slotMid)
-        DSP::prewarped (c, DSP::Peak, sampleRate, 400.0, 0.3, boost);
+    if (id == paramLow)
+    {
+        band = lowShelf (sampleRate, std::min (200.0, 0.995 * sampleRate / 2.0), boost);
+    }
     else
-        DSP::prewarped (c, DSP::HighShelf, sampleRate, 900.0, 0.14, boost);
+    {
+        double c[5] {};
+        if (id == paramMid)
+            DSP::prewarped (c, DSP::Peak, sampleRate, 400.0, 0.3, boost);
+        else
+            DSP::prewarped (c, DSP::HighShelf, sampleRate, 900.0, 0.14, boost);
+        band = DSP::BiquadCoefficients::fromDesign (c);
+    }
 
     if (gain < 1.0)
-        invert (c);
+        band = band.inverted();
 }
 
 // Linear to 20 ms at the middle of the knob, exponential to 500 ms.
@@ -214,14 +204,14 @@ double ZERVBDsp::getMeterValue (int index)
 
 void ZERVBDsp::updateMeters (double meter0, double meter1)
 {
-    const double* c = meterFilterCoefficients;
+    const auto& c = meterFilterCoefficients;
     const double inputs[2] = { meter0, meter1 };
 
     for (int k = 0; k < 2; ++k)
     {
         double* s = meterState[k]; // x1, x2, y1, y2
         const double x = inputs[k];
-        const double y = c[0] * x + c[1] * s[0] + c[3] * s[1] - c[2] * s[2] - c[4] * s[3];
+        const double y = c.b0 * x + c.b1 * s[0] + c.b2 * s[1] - c.a1 * s[2] - c.a2 * s[3];
         s[1] = s[0];
         s[0] = x;
         s[3] = s[2];

@@ -8,6 +8,7 @@
 #include "ModeRouting.h"
 #include "ResponseResampler.h"
 #include "SharedResponses.h"
+#include "SmoothedControls.h"
 #include "ZERVBParameterId.h"
 
 #include "fftconvolver/PageAllocation.h"
@@ -44,31 +45,10 @@ public:
     // the signal dry, as bypassed, and says so.
     static constexpr double maxReverbSampleRate = 384000.0;
 
-    static constexpr int numSmoothed = 31;
     static constexpr int numSlots = 10;
     static constexpr int numConvolvers = 2 * numSlots;
     static constexpr int numBankEntries = 42;
     static constexpr int maxChannels = 2;
-
-    // Slots of the smoothed-value bank.
-    enum Smoothed
-    {
-        slotPower = 0,
-        slotInputA = 1,
-        slotInputB = 2,
-        slotOutputA = 3,
-        slotOutputB = 4,
-        slotDuck = 5,
-        slotPreDelay = 7,
-        slotDecay = 8,
-        slotMix = 12,
-        slotDry = 13,
-        slotLink = 14,
-        slotLow = 15,
-        slotMid = 20,
-        slotHigh = 25,
-        slotSpringGain = 30
-    };
 
     void prepareToPlay (double newSampleRate, int newBlockSize, int newNumInputs, int newNumOutputs) override;
     void releaseResources() override;
@@ -87,10 +67,11 @@ public:
 
     //==============================================================================
     // Engine state. Public so that tests can observe the engine exactly.
-    std::size_t smoothedCount = numSmoothed;
     double smoothingCoefficient = 0.0;
-    std::array<double, numSmoothed> currentValues {};
-    std::array<double, numSmoothed> targetValues {};
+    DSP::SmoothedControls currentValues;
+    DSP::SmoothedControls targetValues;
+    double decay = 1.0;  // 0.1 to 1; read when a load is made, not smoothed
+    bool linked = false; // stored only: the processor implements the link
     DSP::CircularBuffer* preDelayBuffer = nullptr;
     DSP::CircularBuffer* interpolatorBuffer = nullptr;
     std::atomic<bool> powerOn { true };
@@ -121,11 +102,11 @@ public:
     double decimatorTaps[DSP::resamplerMaxDecimatorTaps] {};
     DSP::CircularBuffer* decimatorBuffer = nullptr;
     DSP::CircularBuffer* bypassDelayBuffer = nullptr;
-    double bassCutCoefficients[5] {};
-    double bassCutState[8][2] {};
-    double duckFilterCoefficients[5] {};
-    double duckFilterState[8][2] {};
-    double toneState[3][8][2] {};
+    DSP::BiquadCoefficients bassCutCoefficients;
+    DSP::BiquadState bassCutState[8] {};
+    DSP::BiquadCoefficients duckFilterCoefficients;
+    DSP::BiquadState duckFilterState[8] {};
+    DSP::BiquadState toneState[3][8] {};
     bool monoToStereo = false;
     int duckCountdown = 0;
     int tailsActive = 0;
@@ -134,7 +115,7 @@ public:
     int irLength = 0;
     ModeRouting routing = MODEROUTING[modeStereo];
     bool initialising = true;
-    double meterFilterCoefficients[5] {};
+    DSP::BiquadCoefficients meterFilterCoefficients;
     double meterState[2][4] {};
     std::atomic<double> meters[2] { { 0.0 }, { 0.0 } };
     double rateGain = 1.0;
@@ -203,7 +184,7 @@ public:
 
 private:
     void setBassCut (float value);
-    void setTone (int firstSlot, float value);
+    void setTone (DSP::BiquadCoefficients& band, ZERVBParameterId id, float value);
     double preDelaySamples (float value) const;
 
     bool needsFullPreparation (double newSampleRate, int newBlockSize, int newNumInputs, int newNumOutputs) const;

@@ -91,7 +91,7 @@ public:
             runBlock();
 
             if (engine->reloadCountdown == 0 && ! engine->loading.active && engine->tailsActive == 0
-                && engine->currentValues[VEN::ZERVBDsp::slotDuck] < 1e-9)
+                && engine->currentValues.duck < 1e-9)
                 return;
         }
     }

@@ -31,34 +31,34 @@ struct TargetCase
 // Each row changes one parameter on the same engine; only the named slot may
 // move. Exactly 0.5 counts as off for the switches.
 const TargetCase targetCases[] = {
-    { VEN::paramPower, 0.0f, ZERVBDsp::slotPower, 0.0 },
-    { VEN::paramPower, 0.5f, ZERVBDsp::slotPower, 0.0 },
-    { VEN::paramPower, 0.50001f, ZERVBDsp::slotPower, 1.0 },
-    { VEN::paramInputA, 1.0f, ZERVBDsp::slotInputA, 21.654145180758523 },
-    { VEN::paramInputB, 0.25f, ZERVBDsp::slotInputB, 0.2637425617698878 * 2.6181830082189852 },
-    { VEN::paramOutputA, 0.75f, ZERVBDsp::slotOutputA, 1.9023889212417526 },
-    { VEN::paramOutputB, 0.0f, ZERVBDsp::slotOutputB, 0.0 },
-    { VEN::paramOutputB, 0.5f, ZERVBDsp::slotOutputB, 0.6182352798230905 },
-    { VEN::paramSpring, 5.0f, ZERVBDsp::slotSpringGain, 3.9810717055349722 },   // 12 dB
-    { VEN::paramSpring, 2.7f, ZERVBDsp::slotSpringGain, 6.0255958607435780 },   // 15.6 dB
-    { VEN::paramDecay, 0.0f, ZERVBDsp::slotDecay, 0.1 },
-    { VEN::paramDecay, 0.5f, ZERVBDsp::slotDecay, 0.55 },
-    { VEN::paramDecay, 1.0f, ZERVBDsp::slotDecay, 1.0 },
+    { VEN::paramPower, 0.0f, slotPower, 0.0 },
+    { VEN::paramPower, 0.5f, slotPower, 0.0 },
+    { VEN::paramPower, 0.50001f, slotPower, 1.0 },
+    { VEN::paramInputA, 1.0f, slotInputA, 21.654145180758523 },
+    { VEN::paramInputB, 0.25f, slotInputB, 0.2637425617698878 * 2.6181830082189852 },
+    { VEN::paramOutputA, 0.75f, slotOutputA, 1.9023889212417526 },
+    { VEN::paramOutputB, 0.0f, slotOutputB, 0.0 },
+    { VEN::paramOutputB, 0.5f, slotOutputB, 0.6182352798230905 },
+    { VEN::paramSpring, 5.0f, slotSpringGain, 3.9810717055349722 },   // 12 dB
+    { VEN::paramSpring, 2.7f, slotSpringGain, 6.0255958607435780 },   // 15.6 dB
+    { VEN::paramDecay, 0.0f, slotDecay, 0.1 },
+    { VEN::paramDecay, 0.5f, slotDecay, 0.55 },
+    { VEN::paramDecay, 1.0f, slotDecay, 1.0 },
     // Pre-delay in samples at 48 kHz: 40 ms per unit up to the middle, then
     // 0.8 ms * exp (6.4378 v), and 500 ms once above 499 ms.
-    { VEN::paramPreDelay, 0.0f, ZERVBDsp::slotPreDelay, 0.0 },
-    { VEN::paramPreDelay, 0.25f, ZERVBDsp::slotPreDelay, 480.0 },
-    { VEN::paramPreDelay, 0.5f, ZERVBDsp::slotPreDelay, 960.0 },
-    { VEN::paramPreDelay, 0.75f, ZERVBDsp::slotPreDelay, 4800.174064104955 },
-    { VEN::paramPreDelay, 0.99f, ZERVBDsp::slotPreDelay, 22504.70147905783 },
-    { VEN::paramPreDelay, 1.0f, ZERVBDsp::slotPreDelay, 24000.0 },
-    { VEN::paramMix, 0.3f, ZERVBDsp::slotMix, (double) 0.3f },
-    { VEN::paramMix, 0.0f, ZERVBDsp::slotMix, 0.0 },
-    { VEN::paramLink, 0.5f, ZERVBDsp::slotLink, 0.0 },
-    { VEN::paramLink, 1.0f, ZERVBDsp::slotLink, 1.0 },
-    { VEN::paramDryMute, 1.0f, ZERVBDsp::slotDry, 0.0 },
-    { VEN::paramDryMute, 0.5f, ZERVBDsp::slotDry, 1.0 },
-    { VEN::paramDryMute, 0.0f, ZERVBDsp::slotDry, 1.0 },
+    { VEN::paramPreDelay, 0.0f, slotPreDelay, 0.0 },
+    { VEN::paramPreDelay, 0.25f, slotPreDelay, 480.0 },
+    { VEN::paramPreDelay, 0.5f, slotPreDelay, 960.0 },
+    { VEN::paramPreDelay, 0.75f, slotPreDelay, 4800.174064104955 },
+    { VEN::paramPreDelay, 0.99f, slotPreDelay, 22504.70147905783 },
+    { VEN::paramPreDelay, 1.0f, slotPreDelay, 24000.0 },
+    { VEN::paramMix, 0.3f, slotMix, (double) 0.3f },
+    { VEN::paramMix, 0.0f, slotMix, 0.0 },
+    { VEN::paramLink, 0.5f, slotLink, 0.0 },
+    { VEN::paramLink, 1.0f, slotLink, 1.0 },
+    { VEN::paramDryMute, 1.0f, slotDry, 0.0 },
+    { VEN::paramDryMute, 0.5f, slotDry, 1.0 },
+    { VEN::paramDryMute, 0.0f, slotDry, 1.0 },
 };
 
 class Dispatch : public ::testing::Test
@@ -70,32 +70,37 @@ protected:
 
 TEST_F (Dispatch, TargetOfEveryParameter)
 {
-    const auto currentBefore = dsp->currentValues;
+    const auto currentBefore = currentSlots (*dsp);
 
     for (const auto& c : targetCases)
     {
         SCOPED_TRACE ("parameter " + std::to_string (c.index) + " = " + std::to_string (c.value));
-        const auto before = dsp->targetValues;
+        const auto before = targetSlots (*dsp);
         dsp->parameterChanged (c.index, c.value);
+        const auto after = targetSlots (*dsp);
 
-        for (int slot = 0; slot < ZERVBDsp::numSmoothed; ++slot)
+        for (int slot = 0; slot < numSlots; ++slot)
         {
             if (slot == c.slot)
-                EXPECT_NEAR (dsp->targetValues[(size_t) slot], c.expected, 1e-12 * std::max (1.0, c.expected));
+                EXPECT_NEAR (after[(size_t) slot], c.expected, 1e-12 * std::max (1.0, c.expected));
             else
-                EXPECT_EQ (dsp->targetValues[(size_t) slot], before[(size_t) slot]) << "slot " << slot;
+                EXPECT_EQ (after[(size_t) slot], before[(size_t) slot]) << "slot " << slot;
         }
     }
 
-    // Targets only: the smoothed values carry every change into the audio.
-    EXPECT_EQ (dsp->currentValues, currentBefore);
+    // Targets only: the smoothed values carry every change into the audio
+    // (decay and link, never smoothed, are their own current values).
+    auto currentAfter = currentSlots (*dsp);
+    currentAfter[slotDecay] = currentBefore[slotDecay];
+    currentAfter[slotLink] = currentBefore[slotLink];
+    EXPECT_EQ (currentAfter, currentBefore);
 
     // Indices beyond the table change nothing.
-    const auto before = dsp->targetValues;
+    const auto before = targetSlots (*dsp);
     const auto routing = dsp->routing;
     for (int index : { -1, (int) VEN::numZERVBParameters, 40 })
         dsp->parameterChanged (index, 1.0f);
-    EXPECT_EQ (dsp->targetValues, before);
+    EXPECT_EQ (targetSlots (*dsp), before);
     EXPECT_EQ (dsp->routing.numPaths, routing.numPaths);
 }
 
@@ -126,12 +131,12 @@ TEST_F (Dispatch, OutOfRangeValuesActAsTheNearestValidOne)
     {
         SCOPED_TRACE ("parameter " + std::to_string (c.index) + " = " + std::to_string (c.value));
         dsp->parameterChanged (c.index, c.nearest);
-        const auto targets = dsp->targetValues;
-        const std::vector<double> bassCut (dsp->bassCutCoefficients, dsp->bassCutCoefficients + 5);
+        const auto targets = targetSlots (*dsp);
+        const auto bassCut = dsp->bassCutCoefficients;
 
         dsp->parameterChanged (c.index, c.value);
-        EXPECT_EQ (dsp->targetValues, targets);
-        EXPECT_EQ (std::vector<double> (dsp->bassCutCoefficients, dsp->bassCutCoefficients + 5), bassCut);
+        EXPECT_EQ (targetSlots (*dsp), targets);
+        EXPECT_EQ (dsp->bassCutCoefficients, bassCut);
 
         dsp->parameterChanged (VEN::paramMix, 1.0f);
         settle (*dsp);
@@ -200,7 +205,7 @@ TEST_F (Dispatch, ModeSwitchesRoutingAtOnceAndStartsTheDuck)
     {
         SCOPED_TRACE (c.value);
         const auto before = dsp->routing;
-        dsp->targetValues[ZERVBDsp::slotDuck] = 0.0;
+        dsp->targetValues.duck = 0.0;
         dsp->duckCountdown = 7;
 
         dsp->parameterChanged (VEN::paramMode, c.value);
@@ -211,7 +216,7 @@ TEST_F (Dispatch, ModeSwitchesRoutingAtOnceAndStartsTheDuck)
         EXPECT_EQ (dsp->routing.numAveraged, expected.numAveraged);
         EXPECT_EQ (dsp->routing.numPaths, expected.numPaths);
         EXPECT_EQ (dsp->routing.stageOfPath1, expected.stageOfPath1);
-        EXPECT_EQ (dsp->targetValues[ZERVBDsp::slotDuck], 1.0);
+        EXPECT_EQ (dsp->targetValues.duck, 1.0);
         EXPECT_EQ (dsp->duckCountdown, 48000);
     }
 }
@@ -253,11 +258,11 @@ TEST_F (Filters, BassCutCornerDcAndNyquist)
     {
         SCOPED_TRACE (value);
         dsp->parameterChanged (VEN::paramBassCut, value);
-        const double* c = dsp->bassCutCoefficients;
-        EXPECT_NEAR (magnitude (c, corner, fs), std::sqrt (0.5), 1e-9);
-        EXPECT_NEAR (magnitude (c, 0.0, fs), 0.0, 1e-12);
-        EXPECT_NEAR (magnitude (c, fs / 2.0, fs), 1.0, 1e-9);
-        EXPECT_NEAR (magnitude (c, 0.5 * corner, fs), 1.0 / std::sqrt (17.0), 2e-3) << "12 dB per octave";
+        const auto c = asArray (dsp->bassCutCoefficients);
+        EXPECT_NEAR (magnitude (c.data(), corner, fs), std::sqrt (0.5), 1e-9);
+        EXPECT_NEAR (magnitude (c.data(), 0.0, fs), 0.0, 1e-12);
+        EXPECT_NEAR (magnitude (c.data(), fs / 2.0, fs), 1.0, 1e-9);
+        EXPECT_NEAR (magnitude (c.data(), 0.5 * corner, fs), 1.0 / std::sqrt (17.0), 2e-3) << "12 dB per octave";
         EXPECT_EQ (c[0], c[3]);
     }
 
@@ -268,20 +273,20 @@ TEST_F (Filters, BassCutCornerDcAndNyquist)
     dsp->parameterChanged (VEN::paramBassCut, 1.0f);
     dsp->sampleRate = fs;
     EXPECT_NEAR (magnitude (dsp->bassCutCoefficients, 0.995 * lowRate / 2.0, lowRate), std::sqrt (0.5), 1e-6);
-    EXPECT_TRUE (std::isfinite (dsp->bassCutCoefficients[4]));
+    EXPECT_TRUE (std::isfinite (dsp->bassCutCoefficients.a2));
 }
 
 TEST_F (Filters, DuckAndMeterLowPasses)
 {
     // The duck: 20 Hz, Q 0.71, 40 dB down; a second-order RBJ low-pass has
     // gain Q at its corner and none at Nyquist.
-    const double* duck = dsp->duckFilterCoefficients;
+    const auto duck = dsp->duckFilterCoefficients;
     EXPECT_NEAR (magnitude (duck, 0.0, fs), 0.01, 1e-12);
     EXPECT_NEAR (magnitude (duck, 20.0, fs), 0.01 * 0.71, 1e-9);
     EXPECT_NEAR (magnitude (duck, fs / 2.0, fs), 0.0, 1e-12);
 
     // The meters: 2 Hz, Q 0.45, unity at DC.
-    const double* meter = dsp->meterFilterCoefficients;
+    const auto meter = dsp->meterFilterCoefficients;
     EXPECT_NEAR (magnitude (meter, 0.0, fs), 1.0, 1e-7); // 1 + a1 + a2 is tiny at 2 Hz
     EXPECT_NEAR (magnitude (meter, 2.0, fs), 0.45, 1e-7);
     EXPECT_NEAR (magnitude (meter, fs / 2.0, fs), 0.0, 1e-12);
@@ -302,7 +307,7 @@ double analogHighShelf (double f, double f0, double q, double g)
 
 TEST_F (Filters, ToneBands)
 {
-    const int firstSlot[3] = { ZERVBDsp::slotLow, ZERVBDsp::slotMid, ZERVBDsp::slotHigh };
+    const int firstSlot[3] = { slotLow, slotMid, slotHigh };
     const int parameter[3] = { VEN::paramLow, VEN::paramMid, VEN::paramHigh };
     const double g = std::pow (10.0, 15.0 / 20.0);
 
@@ -313,8 +318,9 @@ TEST_F (Filters, ToneBands)
 
     auto design = [&] (int band, float value) {
         dsp->parameterChanged (parameter[band], value);
+        const auto slots = targetSlots (*dsp);
         std::array<double, 5> c;
-        std::copy_n (dsp->targetValues.begin() + firstSlot[band], 5, c.begin());
+        std::copy_n (slots.begin() + firstSlot[band], 5, c.begin());
         return c;
     };
 

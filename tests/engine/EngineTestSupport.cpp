@@ -81,27 +81,69 @@ void settle (Engine& dsp)
     dsp.prepareToPlay (dsp.sampleRate, dsp.blockSize, dsp.numInputs, dsp.numOutputs);
 }
 
+std::array<double, 5> asArray (const VEN::DSP::BiquadCoefficients& c)
+{
+    return { c.b0, c.b1, c.a1, c.b2, c.a2 };
+}
+
+double magnitude (const VEN::DSP::BiquadCoefficients& c, double f, double sampleRate)
+{
+    const auto a = asArray (c);
+    return magnitude (a.data(), f, sampleRate);
+}
+
+namespace
+{
+    Slots slotsOf (const VEN::DSP::SmoothedControls& v, double decay, bool linked)
+    {
+        Slots s {};
+        s[slotPower] = v.power;
+        s[slotInputA] = v.inputGain[0];
+        s[slotInputB] = v.inputGain[1];
+        s[slotOutputA] = v.outputGain[0];
+        s[slotOutputB] = v.outputGain[1];
+        s[slotDuck] = v.duck;
+        s[slotPreDelay] = v.preDelay;
+        s[slotDecay] = decay;
+        s[slotMix] = v.mix;
+        s[slotDry] = v.dry;
+        s[slotLink] = linked ? 1.0 : 0.0;
+        for (const auto& [first, band] : { std::pair (slotLow, &v.low), std::pair (slotMid, &v.mid), std::pair (slotHigh, &v.high) })
+        {
+            const auto c = asArray (*band);
+            std::copy (c.begin(), c.end(), s.begin() + first);
+        }
+        s[slotSpringGain] = v.springGain;
+        return s;
+    }
+}
+
+Slots targetSlots (const Engine& dsp)
+{
+    return slotsOf (dsp.targetValues, dsp.decay, dsp.linked);
+}
+
+// Decay and link are not smoothed: their current value is their target.
+Slots currentSlots (const Engine& dsp)
+{
+    return slotsOf (dsp.currentValues, dsp.decay, dsp.linked);
+}
+
 void makeTransparent (Engine& dsp)
 {
-    using E = Engine;
     auto& t = dsp.targetValues;
-    t[E::slotPower] = 1.0;
-    t[E::slotInputA] = t[E::slotInputB] = 1.0;
-    t[E::slotOutputA] = t[E::slotOutputB] = 1.0;
-    t[E::slotDuck] = 0.0;
-    t[E::slotPreDelay] = 0.0;
-    t[E::slotMix] = 1.0;
-    t[E::slotDry] = 1.0;
-    t[E::slotSpringGain] = 1.0;
+    t.power = 1.0;
+    t.inputGain[0] = t.inputGain[1] = 1.0;
+    t.outputGain[0] = t.outputGain[1] = 1.0;
+    t.duck = 0.0;
+    t.preDelay = 0.0;
+    t.mix = 1.0;
+    t.dry = 1.0;
+    t.springGain = 1.0;
 
-    for (int band : { E::slotLow, E::slotMid, E::slotHigh })
-    {
-        std::fill_n (t.begin() + band, 5, 0.0);
-        t[(std::size_t) band] = 1.0;
-    }
-
-    const double identity[5] = { 1.0, 0.0, 0.0, 0.0, 0.0 };
-    std::copy (identity, identity + 5, dsp.bassCutCoefficients);
+    const VEN::DSP::BiquadCoefficients identity { 1.0, 0.0, 0.0, 0.0, 0.0 };
+    t.low = t.mid = t.high = identity;
+    dsp.bassCutCoefficients = identity;
     dsp.duckCountdown = 0;
     dsp.rateGain = 1.0;
     settle (dsp);

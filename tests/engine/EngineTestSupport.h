@@ -5,6 +5,7 @@
 
 #include "ZERVBDsp.h"
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -32,6 +33,37 @@ std::vector<float> noise (std::size_t numSamples, unsigned seed, float amplitude
 
 // |H(e^jw)| of a biquad b0, b1, a1, b2, a2 at frequency f.
 double magnitude (const double* c, double f, double sampleRate);
+double magnitude (const VEN::DSP::BiquadCoefficients& c, double f, double sampleRate);
+std::array<double, 5> asArray (const VEN::DSP::BiquadCoefficients& c);
+
+// The smoothed-value bank as the engine's behaviour is described: 31 slots,
+// power, input A and B, output A and B, duck, (unused), pre-delay, decay,
+// (three unused), mix, dry, link, the low, mid and high bands (b0, b1, a1,
+// b2, a2 each) and the spring gain. The tests speak in slots; the engine
+// names its values (decay and link are not smoothed, and slots no one reads
+// are not kept).
+enum Slot
+{
+    slotPower = 0,
+    slotInputA = 1,
+    slotInputB = 2,
+    slotOutputA = 3,
+    slotOutputB = 4,
+    slotDuck = 5,
+    slotPreDelay = 7,
+    slotDecay = 8,
+    slotMix = 12,
+    slotDry = 13,
+    slotLink = 14,
+    slotLow = 15,
+    slotMid = 20,
+    slotHigh = 25,
+    slotSpringGain = 30,
+    numSlots = 31
+};
+using Slots = std::array<double, numSlots>;
+Slots targetSlots (const Engine& dsp);
+Slots currentSlots (const Engine& dsp);
 
 // Unity gains and mix 1, no duck, no bass cut, flat (identity) tone bands,
 // spring and rate gain 1, no pre-delay, and current values equal to targets:

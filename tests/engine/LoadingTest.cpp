@@ -178,7 +178,7 @@ TEST_P (Fades, AfterALoad)
     const std::size_t newLength = dsp->maxIrLength;
     dsp->bank[3] = sparseResponse (newLength, { { 500, 1.0f }, { 10000, -0.5f }, { 20000, 0.25f } });
     dsp->parameterChanged (VEN::paramSpring, 0.0f);
-    dsp->targetValues[ZERVBDsp::slotSpringGain] = dsp->currentValues[ZERVBDsp::slotSpringGain] = 1.0;
+    dsp->targetValues.springGain = dsp->currentValues.springGain = 1.0;
     ASSERT_GT (blocksUntilLoad (*dsp, c.loadBlock), 0);
     ASSERT_EQ (dsp->slotCounter, 1);
     const int tail = (int) (1.2 * h + (double) newLength + fs);
@@ -317,7 +317,7 @@ TEST (Decay, ShortResponseSilencesTheRestOfTheSlot)
     dsp->parameterChanged (VEN::paramSpring, 1.0f);
     dsp->parameterChanged (VEN::paramSpringSize, 0.0f);
     dsp->parameterChanged (VEN::paramDecay, 0.0f);
-    dsp->targetValues[ZERVBDsp::slotSpringGain] = 1.0;
+    dsp->targetValues.springGain = 1.0;
     settle (*dsp);
     ASSERT_GT (blocksUntilLoad (*dsp, 512), 0);
     ASSERT_EQ (dsp->irLength, 6553);

@@ -526,9 +526,11 @@ TEST (Preparation, SameConfigurationKeepsTheResponseAndSilencesTheRunningState)
     for (const auto& channel : dsp->preDelayBuffer->data)
         EXPECT_TRUE (std::all_of (channel.begin(), channel.end(), [] (double x) { return x == 0.0; }));
     EXPECT_EQ (dsp->preDelayBuffer->writePositions[0], 0);
-    EXPECT_TRUE (std::all_of (&dsp->bassCutState[0][0], &dsp->bassCutState[0][0] + 16, [] (double x) { return x == 0.0; }));
-    EXPECT_TRUE (std::all_of (&dsp->toneState[0][0][0], &dsp->toneState[0][0][0] + 48, [] (double x) { return x == 0.0; }));
-    EXPECT_TRUE (std::all_of (&dsp->duckFilterState[0][0], &dsp->duckFilterState[0][0] + 16, [] (double x) { return x == 0.0; }));
+    const auto isZero = [] (const VEN::DSP::BiquadState& s) { return s.s1 == 0.0 && s.s2 == 0.0; };
+    EXPECT_TRUE (std::all_of (std::begin (dsp->bassCutState), std::end (dsp->bassCutState), isZero));
+    for (const auto& band : dsp->toneState)
+        EXPECT_TRUE (std::all_of (std::begin (band), std::end (band), isZero));
+    EXPECT_TRUE (std::all_of (std::begin (dsp->duckFilterState), std::end (dsp->duckFilterState), isZero));
     EXPECT_EQ (dsp->meters[0].load(), 0.0);
     EXPECT_EQ (dsp->meters[1].load(), 0.0);
 
@@ -546,9 +548,9 @@ TEST (Preparation, SameConfigurationKeepsTheResponseAndSilencesTheRunningState)
     // with Spring A, and the duck engaged.
     dsp->prepareToPlay (48000.0, 256, 2, 2);
     EXPECT_EQ (dsp->slotCounter, -1);
-    EXPECT_EQ (dsp->targetValues[ZERVBDsp::slotMix], 0.5);
+    EXPECT_EQ (dsp->targetValues.mix, 0.5);
     EXPECT_EQ (dsp->routing.numPaths, 2);
-    EXPECT_EQ (dsp->currentValues[ZERVBDsp::slotDuck], 1.0);
+    EXPECT_EQ (dsp->currentValues.duck, 1.0);
     EXPECT_EQ (dsp->irLength, (int) dsp->bank[3].size());
     EXPECT_EQ (dsp->bank[3].size(), 262144u) << "the bank is filled again";
 }

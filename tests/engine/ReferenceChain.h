@@ -25,15 +25,15 @@ public:
           numOutputs (dsp.numOutputs),
           ir (std::move (response)),
           smoothing (1.0 - std::exp (-1.0 / (0.05 * dsp.sampleRate))),
-          current (dsp.targetValues),
-          target (dsp.targetValues),
+          current (targetSlots (dsp)),
+          target (targetSlots (dsp)),
           duckCountdown ((int) dsp.sampleRate),
           rateGain (dsp.rateGain),
           preDelay (2, std::vector<double> ((std::size_t) dsp.sampleRate, 0.0))
     {
-        std::copy_n (dsp.bassCutCoefficients, 5, bassCut.begin());
-        std::copy_n (dsp.duckFilterCoefficients, 5, duck.begin());
-        std::copy_n (dsp.meterFilterCoefficients, 5, meterFilter.begin());
+        bassCut = asArray (dsp.bassCutCoefficients);
+        duck = asArray (dsp.duckFilterCoefficients);
+        meterFilter = asArray (dsp.meterFilterCoefficients);
     }
 
     // Follows a parameter change the engine has just received.
@@ -49,11 +49,12 @@ public:
             return;
         }
 
+        const auto targets = targetSlots (dsp);
         for (int slot = 0; slot < 31; ++slot)
             if (slot != 5)
-                target[(std::size_t) slot] = dsp.targetValues[(std::size_t) slot];
+                target[(std::size_t) slot] = targets[(std::size_t) slot];
 
-        std::copy_n (dsp.bassCutCoefficients, 5, bassCut.begin());
+        bassCut = asArray (dsp.bassCutCoefficients);
     }
 
     // One block, in place, with the engine's channel conventions.

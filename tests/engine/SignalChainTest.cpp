@@ -104,10 +104,10 @@ TEST_P (Routing, InputsReachTheirOutputsThroughTheirPaths)
     auto dsp = makeEngine (fs, block, c.numInputs, c.numOutputs);
     dsp->parameterChanged (VEN::paramMode, (float) c.mode);
     dsp->parameterChanged (VEN::paramPreDelay, 0.31f); // 12.4 ms: 595.2 samples, a fractional delay
-    const double preDelay = dsp->targetValues[ZERVBDsp::slotPreDelay];
+    const double preDelay = dsp->targetValues.preDelay;
     makeTransparent (*dsp);
-    dsp->targetValues[ZERVBDsp::slotPreDelay] = preDelay;
-    dsp->targetValues[ZERVBDsp::slotInputB] = 2.0;
+    dsp->targetValues.preDelay = preDelay;
+    dsp->targetValues.inputGain[1] = 2.0;
     settle (*dsp);
     installResponse (*dsp, 0, sparseResponse (16, { { 0, 1.0f } }));
 
@@ -187,8 +187,8 @@ TEST (OutputPaths, MixDryMuteAndPower)
         dsp->parameterChanged (VEN::paramMix, c.mix);
         dsp->parameterChanged (VEN::paramDryMute, c.dryMute);
         dsp->parameterChanged (VEN::paramPower, c.power);
-        dsp->targetValues[ZERVBDsp::slotInputA] = inputGain;
-        dsp->targetValues[ZERVBDsp::slotOutputA] = outputGain;
+        dsp->targetValues.inputGain[0] = inputGain;
+        dsp->targetValues.outputGain[0] = outputGain;
         settle (*dsp);
 
         const auto output = run (*dsp, input, block);
@@ -265,7 +265,7 @@ TEST (Duck, ModeChangeDipsAndReturnsAfterHalfASecondWithTwoOutputs)
         auto dsp = makeEngine (fs, block, c.numOutputs, c.numOutputs);
         dsp->parameterChanged (VEN::paramMix, 0.0f);
         run (*dsp, silence (c.numOutputs, 2 * (std::size_t) fs), block);
-        ASSERT_EQ (dsp->targetValues[ZERVBDsp::slotDuck], 0.0);
+        ASSERT_EQ (dsp->targetValues.duck, 0.0);
 
         // A 1 kHz tone, dry only: the duck's 20 Hz low-pass, 40 dB down,
         // leaves nothing of it once the glide is done.
@@ -275,7 +275,7 @@ TEST (Duck, ModeChangeDipsAndReturnsAfterHalfASecondWithTwoOutputs)
 
         dsp->parameterChanged (VEN::paramMode, 1.0f);
         const auto ducked = run (*dsp, Channels ((std::size_t) c.numOutputs, tone), 500);
-        EXPECT_EQ (dsp->targetValues[ZERVBDsp::slotDuck], 1.0) << "one frame before the release";
+        EXPECT_EQ (dsp->targetValues.duck, 1.0) << "one frame before the release";
 
         double peak = 0.0;
         for (std::size_t i = (std::size_t) (0.45 * fs); i < tone.size(); ++i)
@@ -283,7 +283,7 @@ TEST (Duck, ModeChangeDipsAndReturnsAfterHalfASecondWithTwoOutputs)
         EXPECT_LT (peak, 0.5 * 1e-3);
 
         run (*dsp, silence (c.numOutputs, 1), 1);
-        EXPECT_EQ (dsp->targetValues[ZERVBDsp::slotDuck], 0.0) << "released after the countdown";
+        EXPECT_EQ (dsp->targetValues.duck, 0.0) << "released after the countdown";
     }
 }
 
