@@ -64,51 +64,59 @@ void ZERVBDsp::prepareToPlay (double newSampleRate, int newBlockSize, int newNum
         numInputs = newNumInputs;
         numOutputs = newNumOutputs;
 
-        rightDelayOffset = 12.0 * sampleRate / 1000.0;
-        smoothingCoefficient = 1.0 - std::exp (-1.0 / (0.05 * sampleRate));
-        monoToStereo = numInputs == 1 && numOutputs == 2;
-
-        preDelayBuffer = preDelayBuffer->realloc (std::min (std::max (numInputs, numOutputs), maxChannels), (int) sampleRate);
-
-        // The duck: a 20 Hz low-pass 40 dB down. The meters: 2 Hz ballistics.
-        duckFilterCoefficients = lowPass (sampleRate, 20.0, 1.42, 0.01);
-        meterFilterCoefficients = lowPass (sampleRate, 2.0, 0.9, 1.0);
-
-        reverbAvailable.store (sampleRate <= maxReverbSampleRate);
-        rateGain = sampleRateGain (sampleRate);
-        sizeBlockBuffers();
+        prepareSignalChain();
 
         if (reverbAvailable.load())
-        {
-            const auto family = chooseSampleRateFamily (sampleRate);
-
-            if (family.resample)
-            {
-                interpolationFactor = family.interpolation;
-                decimationFactor = family.decimation;
-            }
-
-            // Size "2" is stretched on a thread of its own while this one
-            // sizes the convolvers: both mostly fault in fresh memory.
-            const int bankFamily = family.baseRate == 44100 ? 22050 : 24000;
-            auto stretched = std::async (std::launch::async, [bankFamily] { return stretchedSizeTwo (bankFamily); });
-            fillBank (bankFamily);
-
-            if (family.resample)
-                resampleBank();
-
-            initialiseConvolvers();
-            referToStretched (stretched.get(), family.resample);
-        }
+            prepareSprings();
         else
-        {
             releaseConvolvers();
-        }
 
         applyDefaults();
     }
 
     resetRunningState();
+}
+
+// What depends on the rate and the channels alone.
+void ZERVBDsp::prepareSignalChain()
+{
+    rightDelayOffset = 12.0 * sampleRate / 1000.0;
+    smoothingCoefficient = 1.0 - std::exp (-1.0 / (0.05 * sampleRate));
+    monoToStereo = numInputs == 1 && numOutputs == 2;
+
+    preDelayBuffer = preDelayBuffer->realloc (std::min (std::max (numInputs, numOutputs), maxChannels), (int) sampleRate);
+
+    // The duck: a 20 Hz low-pass 40 dB down. The meters: 2 Hz ballistics.
+    duckFilterCoefficients = lowPass (sampleRate, 20.0, 1.42, 0.01);
+    meterFilterCoefficients = lowPass (sampleRate, 2.0, 0.9, 1.0);
+
+    reverbAvailable.store (sampleRate <= maxReverbSampleRate);
+    rateGain = sampleRateGain (sampleRate);
+    sizeBlockBuffers();
+}
+
+// The bank at this rate and the convolvers sized for its longest response.
+void ZERVBDsp::prepareSprings()
+{
+    const auto family = chooseSampleRateFamily (sampleRate);
+
+    if (family.resample)
+    {
+        interpolationFactor = family.interpolation;
+        decimationFactor = family.decimation;
+    }
+
+    // Size "2" is stretched on a thread of its own while this one sizes the
+    // convolvers: both mostly fault in fresh memory.
+    const int bankFamily = family.baseRate == 44100 ? 22050 : 24000;
+    auto stretched = std::async (std::launch::async, [bankFamily] { return stretchedSizeTwo (bankFamily); });
+    fillBank (bankFamily);
+
+    if (family.resample)
+        resampleBank();
+
+    initialiseConvolvers();
+    referToStretched (stretched.get(), family.resample);
 }
 
 // Size "2" is size "1" stretched to twice its length, made once per family
@@ -190,12 +198,11 @@ void ZERVBDsp::sizeBlockBuffers()
     ringOutB.assign (samples, 0.0f);
 }
 
-void ZERVBDsp::initialiseConvolvers()
+// No slot in use, none ringing, no load pending.
+void ZERVBDsp::resetSlots()
 {
     activeConvolvers[0] = 0;
     activeConvolvers[1] = 1;
-    headSize = nextPowerOfTwo (std::max (blockSize, 1));
-    tailSize = std::max<std::size_t> (2 * headSize, 8192);
     std::fill (std::begin (tailRemaining), std::end (tailRemaining), 0);
     std::fill (std::begin (fadeOutPosition), std::end (fadeOutPosition), 1.0);
     slotCounter = -1;
@@ -205,6 +212,13 @@ void ZERVBDsp::initialiseConvolvers()
     loadNow = false;
     loading = {};
     shaping = {};
+}
+
+void ZERVBDsp::initialiseConvolvers()
+{
+    resetSlots();
+    headSize = nextPowerOfTwo (std::max (blockSize, 1));
+    tailSize = std::max<std::size_t> (2 * headSize, 8192);
 
     for (const auto& entry : bank)
         maxIrLength = std::max (maxIrLength, entry.size());
@@ -220,17 +234,6 @@ void ZERVBDsp::initialiseConvolvers()
     for (auto& convolver : convolvers)
         convolver.reset();
 
-    // Only the slot in use takes input all the time; the one a load leaves
-    // has its input faded to silence within 1.12 s. So within the reach of
-    // the longest response the slots of one path hold at most that reach of
-    // input blocks, plus a fade (and a block either side of it) for every
-    // load that can fall in it, loads being at least one rest apart; the
-    // path's pool provides that many.
-    const auto blocksOf = [this] (double samples) { return (std::size_t) std::ceil (samples / (double) tailSize); };
-    const std::size_t reachBlocks = blocksOf ((double) maxIrLength);
-    const std::size_t fadeBlocks = blocksOf (1.12 * sampleRate) + 3;
-    const std::size_t loadsInReach = (std::size_t) std::ceil (((double) maxIrLength + 1.12 * sampleRate)
-                                                              / (double) reloadWaitSamples()) + 1;
     // Slot 0 is the only one used before a spring changes, and the pools
     // hand out their spectra one tail block at a time: the rest of that
     // memory is faulted in while the first blocks play, not here. (A
@@ -244,7 +247,7 @@ void ZERVBDsp::initialiseConvolvers()
 
     fftconvolver::DeferredFaultIn later;
     for (auto& pool : tailInputPools)
-        pool.init (reachBlocks + loadsInReach * fadeBlocks, tailSize + 1);
+        pool.init (tailPoolSize(), tailSize + 1);
     for (int s = 1; s < numSlots; ++s)
         initialiseSlot (s);
 
@@ -254,6 +257,22 @@ void ZERVBDsp::initialiseConvolvers()
     irLength = (int) entry.size();
     convolvers[0].update (shapedIr.data(), silentIr.data(), entry.size());
     backgroundFaultIn.start (later.take());
+}
+
+// Only the slot in use takes input all the time; the one a load leaves has its
+// input faded to silence within 1.12 s. So within the reach of the longest
+// response the slots of one path hold at most that reach of input blocks,
+// plus a fade (and a block either side of it) for every load that can fall
+// in it, loads being at least one rest apart; the path's pool provides that
+// many.
+std::size_t ZERVBDsp::tailPoolSize() const
+{
+    const auto blocksOf = [this] (double samples) { return (std::size_t) std::ceil (samples / (double) tailSize); };
+    const std::size_t reachBlocks = blocksOf ((double) maxIrLength);
+    const std::size_t fadeBlocks = blocksOf (1.12 * sampleRate) + 3;
+    const std::size_t loadsInReach = (std::size_t) std::ceil (((double) maxIrLength + 1.12 * sampleRate)
+                                                              / (double) reloadWaitSamples()) + 1;
+    return reachBlocks + loadsInReach * fadeBlocks;
 }
 
 // Nothing of the bank or the convolvers is kept while the reverb is off.

@@ -100,24 +100,14 @@ void designDecimatorTaps (double* taps, int decimation)
         taps[m] = sinc (wc * (m - order / 2.0)) * (wc / pi) * window[(size_t) m];
 }
 
-void resampleIr (const std::vector<float>& input, std::vector<float>& output, int interpolation, int decimation,
-                 const InterpolatorTaps& interpolatorTaps, const double* decimatorTaps,
-                 CircularBuffer*& interpolatorBuffer, CircularBuffer*& decimatorBuffer)
+namespace
 {
-    const int decimatorOrder = 32 * decimation;
-    interpolatorBuffer = interpolatorBuffer->realloc (1, resamplerTapsPerPhase);
-    decimatorBuffer = decimatorBuffer->realloc (1, decimatorOrder + 1);
-
-    std::vector<float> interpolated;
-
-    if (interpolation < 2)
+    // The polyphase interpolating stage: `interpolation` outputs per input.
+    std::vector<float> interpolate (const std::vector<float>& input, int interpolation,
+                                    const InterpolatorTaps& interpolatorTaps, CircularBuffer& history)
     {
-        interpolated = input;
-    }
-    else
-    {
+        std::vector<float> interpolated;
         interpolated.reserve (input.size() * (size_t) interpolation);
-        auto& history = *interpolatorBuffer;
 
         for (const float x : input)
         {
@@ -136,38 +126,51 @@ void resampleIr (const std::vector<float>& input, std::vector<float>& output, in
 
             history.advance (0);
         }
+        return interpolated;
     }
 
-    if (decimation < 2)
+    // The decimating stage: one output per `decimation` inputs.
+    std::vector<float> decimate (const std::vector<float>& interpolated, int decimation, const double* decimatorTaps,
+                                 CircularBuffer& history)
     {
-        output = std::move (interpolated);
-        return;
-    }
+        const int decimatorOrder = 32 * decimation;
+        const size_t groups = interpolated.size() / (size_t) decimation;
+        std::vector<float> result;
+        result.reserve (groups);
 
-    const size_t groups = interpolated.size() / (size_t) decimation;
-    std::vector<float> result;
-    result.reserve (groups);
-    auto& history = *decimatorBuffer;
-
-    for (size_t g = 0; g < groups; ++g)
-    {
-        for (int k = 0; k < decimation; ++k)
+        for (size_t g = 0; g < groups; ++g)
         {
-            history.write (0, interpolated[g * (size_t) decimation + (size_t) k]);
-            if (k + 1 < decimation)
-                history.advance (0);
+            for (int k = 0; k < decimation; ++k)
+            {
+                history.write (0, interpolated[g * (size_t) decimation + (size_t) k]);
+                if (k + 1 < decimation)
+                    history.advance (0);
+            }
+
+            const double* newest = history.data[0].data() + history.writePositions[0] + history.length;
+            double sum = 0.0;
+            for (int m = 0; m <= decimatorOrder; ++m)
+                sum += decimatorTaps[m] * newest[-m];
+
+            result.push_back ((float) sum);
+            history.advance (0);
         }
-
-        const double* newest = history.data[0].data() + history.writePositions[0] + history.length;
-        double sum = 0.0;
-        for (int m = 0; m <= decimatorOrder; ++m)
-            sum += decimatorTaps[m] * newest[-m];
-
-        result.push_back ((float) sum);
-        history.advance (0);
+        return result;
     }
+}
 
-    output = std::move (result);
+void resampleIr (const std::vector<float>& input, std::vector<float>& output, int interpolation, int decimation,
+                 const InterpolatorTaps& interpolatorTaps, const double* decimatorTaps,
+                 CircularBuffer*& interpolatorBuffer, CircularBuffer*& decimatorBuffer)
+{
+    interpolatorBuffer = interpolatorBuffer->realloc (1, resamplerTapsPerPhase);
+    decimatorBuffer = decimatorBuffer->realloc (1, 32 * decimation + 1);
+
+    std::vector<float> interpolated =
+        interpolation < 2 ? input : interpolate (input, interpolation, interpolatorTaps, *interpolatorBuffer);
+
+    output = decimation < 2 ? std::move (interpolated)
+                            : decimate (interpolated, decimation, decimatorTaps, *decimatorBuffer);
 }
 
 } // namespace VEN::DSP

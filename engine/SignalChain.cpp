@@ -140,52 +140,58 @@ void ZERVBDsp::runConvolvers (int numSamples)
 {
     const int numPaths = std::min (routing.numPaths, numOutputs);
     const int stageOf[2] = { 0, routing.stageOfPath1 };
-    const auto n = (std::size_t) numSamples;
 
-    // Slots that still ring out get their input faded out; the active slot,
-    // when it rings at the same time, is run by the main pass.
     if (tailsActive > 0)
-    {
-        tailsActive = 0;
-
-        for (int s = 0; s < numSlots; ++s)
-        {
-            if (tailRemaining[s] <= 0)
-                continue;
-
-            tailsActive += tailRemaining[s];
-            tailRemaining[s] -= numSamples;
-
-            const auto& inA = filteredInput[(size_t) stageOf[0]];
-            const auto& inB = filteredInput[(size_t) stageOf[1]];
-            double& positionA = fadeOutPosition[2 * s];
-            double& positionB = fadeOutPosition[2 * s + 1];
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                ringOutA[(size_t) i] = (float) (inA[(size_t) i] * fadeOutGain (positionA, sampleRate));
-                positionA += 1.0;
-                ringOutB[(size_t) i] = (float) (inB[(size_t) i] * fadeOutGain (positionB, sampleRate));
-                positionB += 1.0;
-            }
-
-            if (2 * s != activeConvolvers[0])
-            {
-                convolvers[(size_t) (2 * s)].process (ringOutA.data(), convolverOutputs[(size_t) (2 * s)].data(), n);
-                convolvers[(size_t) (2 * s + 1)].process (ringOutB.data(), convolverOutputs[(size_t) (2 * s + 1)].data(), n);
-            }
-            else if (numPaths <= 1)
-            {
-                const int second = activeConvolvers[1];
-                convolvers[(size_t) second].process (ringOutB.data(), convolverOutputs[(size_t) second].data(), n);
-            }
-        }
-    }
+        runRingingSlots (numSamples);
 
     for (int p = 0; p < numPaths; ++p)
     {
         const int c = activeConvolvers[p];
-        convolvers[(size_t) c].process (filteredInput[(size_t) stageOf[p]].data(), convolverOutputs[(size_t) c].data(), n);
+        convolvers[(size_t) c].process (filteredInput[(size_t) stageOf[p]].data(), convolverOutputs[(size_t) c].data(),
+                                        (std::size_t) numSamples);
+    }
+}
+
+// Slots that still ring out get their input faded out; the active slot,
+// when it rings at the same time, is run by the main pass.
+void ZERVBDsp::runRingingSlots (int numSamples)
+{
+    const int numPaths = std::min (routing.numPaths, numOutputs);
+    const int stageOf[2] = { 0, routing.stageOfPath1 };
+    const auto n = (std::size_t) numSamples;
+    const auto& inA = filteredInput[(size_t) stageOf[0]];
+    const auto& inB = filteredInput[(size_t) stageOf[1]];
+    tailsActive = 0;
+
+    for (int s = 0; s < numSlots; ++s)
+    {
+        if (tailRemaining[s] <= 0)
+            continue;
+
+        tailsActive += tailRemaining[s];
+        tailRemaining[s] -= numSamples;
+
+        double& positionA = fadeOutPosition[2 * s];
+        double& positionB = fadeOutPosition[2 * s + 1];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            ringOutA[(size_t) i] = (float) (inA[(size_t) i] * fadeOutGain (positionA, sampleRate));
+            positionA += 1.0;
+            ringOutB[(size_t) i] = (float) (inB[(size_t) i] * fadeOutGain (positionB, sampleRate));
+            positionB += 1.0;
+        }
+
+        if (2 * s != activeConvolvers[0])
+        {
+            convolvers[(size_t) (2 * s)].process (ringOutA.data(), convolverOutputs[(size_t) (2 * s)].data(), n);
+            convolvers[(size_t) (2 * s + 1)].process (ringOutB.data(), convolverOutputs[(size_t) (2 * s + 1)].data(), n);
+        }
+        else if (numPaths <= 1)
+        {
+            const int second = activeConvolvers[1];
+            convolvers[(size_t) second].process (ringOutB.data(), convolverOutputs[(size_t) second].data(), n);
+        }
     }
 }
 
@@ -194,84 +200,95 @@ void ZERVBDsp::runWetAndOutput (int numSamples, Sample* const* outputs)
 {
     const int numPaths = std::min (routing.numPaths, numOutputs);
     const int pathOf[2] = { 0, routing.pathOfOutput1 };
-    const auto& cur = currentValues;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        double meterInput[2] = { 0.0, 0.0 };
-
         currentValues.glideTowards (targetValues, smoothingCoefficient);
 
         double wet[2] = { 0.0, 0.0 };
-
         for (int p = 0; p < numPaths; ++p)
-        {
-            double w = 0.0;
+            wet[p] = wetSample (p, i);
 
-            if (tailsActive > 0)
-            {
-                for (int s = 0; s < numSlots; ++s)
-                {
-                    const int c = 2 * s + p;
-                    double term = (double) (convolverOutputs[(size_t) c][(size_t) i] * convolverScale);
-
-                    if (c == activeConvolvers[p])
-                    {
-                        term *= fadeInGain (fadeInPosition[p], sampleRate);
-                        fadeInPosition[p] += 1.0;
-                    }
-
-                    w += term;
-                }
-            }
-            else
-            {
-                w = (double) (convolverOutputs[(size_t) activeConvolvers[p]][(size_t) i] * convolverScale);
-            }
-
-            const double delay = cur.preDelay + (p >= 1 ? rightDelayOffset : 0.0);
-            preDelayBuffer->write (p, w);
-            const int whole = (int) delay;
-            const double fraction = delay - whole;
-            const double a = preDelayBuffer->readBack (p, whole);
-            const double b = preDelayBuffer->readBack (p, whole + 1);
-            preDelayBuffer->advance (p);
-            w = a + (b - a) * fraction;
-
-            w = DSP::runBiquad (cur.low, toneState[0][p], w);
-            w = DSP::runBiquad (cur.mid, toneState[1][p], w);
-            w = DSP::runBiquad (cur.high, toneState[2][p], w);
-
-            wet[p] = w * rateGain * cur.springGain;
-        }
-
+        double meterInput[2] = { 0.0, 0.0 };
         for (int ch = 0; ch < std::min (numOutputs, maxChannels); ++ch)
         {
             const double raw = dryInput[(size_t) ch][(size_t) i];
-            const double dry = raw * cur.inputGain[ch] * cur.dry;
-            double x = (wet[pathOf[ch]] - dry) * cur.mix + dry;
-            x *= cur.outputGain[ch];
-
-            const double y = DSP::runBiquad (duckFilterCoefficients, duckFilterState[ch], x);
-
-            if (cur.duck > 0.0)
-            {
-                // Only reaching 1 matters, so the count stops there rather
-                // than running on (and wrapping) while the duck glides out.
-                const int q = duckCountdown;
-                if (duckCountdown > 0)
-                    --duckCountdown;
-                if (q <= 1)
-                    targetValues.duck = 0.0;
-            }
-
-            const double z = (y - x) * cur.duck + x;
+            const double z = outputSample (ch, raw, wet[pathOf[ch]]);
             meterInput[ch] = z * meterScale;
-            outputs[ch][i] = (Sample) ((z - raw) * cur.power + raw);
+            outputs[ch][i] = (Sample) ((z - raw) * currentValues.power + raw);
         }
 
         updateMeters (std::abs (meterInput[0]), std::abs (meterInput[pathOf[1]]));
     }
+}
+
+// Path p's wet sample i: the slots' outputs (the active slot fading in),
+// delayed, through the tone bands, with the spring and rate gains.
+double ZERVBDsp::wetSample (int p, int i)
+{
+    const auto& cur = currentValues;
+    double w = 0.0;
+
+    if (tailsActive > 0)
+    {
+        for (int s = 0; s < numSlots; ++s)
+        {
+            const int c = 2 * s + p;
+            double term = (double) (convolverOutputs[(size_t) c][(size_t) i] * convolverScale);
+
+            if (c == activeConvolvers[p])
+            {
+                term *= fadeInGain (fadeInPosition[p], sampleRate);
+                fadeInPosition[p] += 1.0;
+            }
+
+            w += term;
+        }
+    }
+    else
+    {
+        w = (double) (convolverOutputs[(size_t) activeConvolvers[p]][(size_t) i] * convolverScale);
+    }
+
+    const double delay = cur.preDelay + (p >= 1 ? rightDelayOffset : 0.0);
+    preDelayBuffer->write (p, w);
+    const int whole = (int) delay;
+    const double fraction = delay - whole;
+    const double a = preDelayBuffer->readBack (p, whole);
+    const double b = preDelayBuffer->readBack (p, whole + 1);
+    preDelayBuffer->advance (p);
+    w = a + (b - a) * fraction;
+
+    w = DSP::runBiquad (cur.low, toneState[0][p], w);
+    w = DSP::runBiquad (cur.mid, toneState[1][p], w);
+    w = DSP::runBiquad (cur.high, toneState[2][p], w);
+
+    return w * rateGain * cur.springGain;
+}
+
+// Output channel ch before the power switch: wet and dry mixed, the output
+// gain, and the mode-change duck.
+double ZERVBDsp::outputSample (int ch, double raw, double wet)
+{
+    const auto& cur = currentValues;
+    const double dry = raw * cur.inputGain[ch] * cur.dry;
+    double x = (wet - dry) * cur.mix + dry;
+    x *= cur.outputGain[ch];
+
+    const double y = DSP::runBiquad (duckFilterCoefficients, duckFilterState[ch], x);
+
+    if (cur.duck > 0.0)
+    {
+        // Only reaching 1 matters, so the count stops there rather than
+        // running on (and wrapping) while the duck glides out.
+        const int q = duckCountdown;
+        if (duckCountdown > 0)
+            --duckCountdown;
+        if (q <= 1)
+            targetValues.duck = 0.0;
+    }
+
+    return (y - x) * cur.duck + x;
 }
 
 //==============================================================================

@@ -63,69 +63,44 @@ void ZERVBDsp::parameterChanged (int index, float value)
 
     switch (index)
     {
-        case paramPower:
-            powerOn.store (value > 0.5f, std::memory_order_relaxed);
-            targetValues.power = value > 0.5f ? 1.0 : 0.0;
-            break;
-
+        // clang-format off
+        case paramPower:      setPower (value); break;
         case paramInputA:
         case paramInputB:
         case paramOutputA:
-        case paramOutputB:
-            setLevels (value, (ZERVBParameterId) index);
-            break;
-
-        case paramMode:
-        {
-            targetValues.duck = 1.0;
-            const int mode = (int) value;
-            if (mode >= 0 && mode <= 2)
-                routing = MODEROUTING[mode];
-            duckCountdown = (int) sampleRate;
-            break;
-        }
-
+        case paramOutputB:    setLevels (value, (ZERVBParameterId) index); break;
+        case paramMode:       setMode (value); break;
         case paramSpring:
         case paramSpringSize:
-        case paramDecay:
-            setSpring (value, (ZERVBParameterId) index);
-            break;
-
-        case paramBassCut:
-            setBassCut (value);
-            break;
-
-        case paramPreDelay:
-            targetValues.preDelay = preDelaySamples (value);
-            break;
-
-        case paramLow:
-            setTone (targetValues.low, paramLow, value);
-            break;
-
-        case paramMid:
-            setTone (targetValues.mid, paramMid, value);
-            break;
-
-        case paramHigh:
-            setTone (targetValues.high, paramHigh, value);
-            break;
-
-        case paramMix:
-            targetValues.mix = value;
-            break;
-
-        case paramLink:
-            linked = value > 0.5f;
-            break;
-
-        case paramDryMute:
-            targetValues.dry = value > 0.5f ? 0.0 : 1.0;
-            break;
-
-        default:
-            break;
+        case paramDecay:      setSpring (value, (ZERVBParameterId) index); break;
+        case paramBassCut:    setBassCut (value); break;
+        case paramPreDelay:   targetValues.preDelay = preDelaySamples (value); break;
+        case paramLow:        setTone (targetValues.low, paramLow, value); break;
+        case paramMid:        setTone (targetValues.mid, paramMid, value); break;
+        case paramHigh:       setTone (targetValues.high, paramHigh, value); break;
+        case paramMix:        targetValues.mix = value; break;
+        case paramLink:       linked = value > 0.5f; break;
+        case paramDryMute:    targetValues.dry = value > 0.5f ? 0.0 : 1.0; break;
+        default:              break;
+        // clang-format on
     }
+}
+
+void ZERVBDsp::setPower (float value)
+{
+    powerOn.store (value > 0.5f, std::memory_order_relaxed);
+    targetValues.power = value > 0.5f ? 1.0 : 0.0;
+}
+
+// A mode change takes effect at once, under a duck that glides in and is
+// released a second later.
+void ZERVBDsp::setMode (float value)
+{
+    targetValues.duck = 1.0;
+    const int mode = (int) value;
+    if (mode >= 0 && mode <= 2)
+        routing = MODEROUTING[mode];
+    duckCountdown = (int) sampleRate;
 }
 
 void ZERVBDsp::setLevels (float value, ZERVBParameterId id)

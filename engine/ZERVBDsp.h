@@ -183,16 +183,22 @@ public:
 
 
 private:
+    void setPower (float value);
+    void setMode (float value);
     void setBassCut (float value);
     void setTone (DSP::BiquadCoefficients& band, ZERVBParameterId id, float value);
     double preDelaySamples (float value) const;
 
     bool needsFullPreparation (double newSampleRate, int newBlockSize, int newNumInputs, int newNumOutputs) const;
+    void prepareSignalChain();
+    void prepareSprings();
+    std::size_t tailPoolSize() const;
     static std::shared_ptr<const DSP::ResponseSet> stretchedSizeTwo (int family);
     void fillBank (int family);
     void referToStretched (const std::shared_ptr<const DSP::ResponseSet>& stretched, bool resampled);
     void resampleBank();
     void sizeBlockBuffers();
+    void resetSlots();
     void initialiseConvolvers();
     void releaseConvolvers();
     void applyDefaults();
@@ -219,9 +225,12 @@ private:
 
     void runInputStage (int numSamples);
     void runConvolvers (int numSamples);
+    void runRingingSlots (int numSamples);
 
     template <typename Sample>
     void runWetAndOutput (int numSamples, Sample* const* outputs);
+    double wetSample (int path, int i);
+    double outputSample (int channel, double raw, double wet);
 
     void updateMeters (double meter0, double meter1);
 
