@@ -1,10 +1,12 @@
 #include "ZERVBDsp.h"
 
 #include "LevelLaws.h"
+#include "MathConstants.h"
 #include "SampleRateFamily.h"
 #include "SharedResponses.h"
 #include "SpringIrs.h"
 
+#include "fftconvolver/NextPowerOfTwo.h"
 #include "ven_dsp/FilterDesign.h"
 
 #include <algorithm>
@@ -16,26 +18,16 @@ namespace VEN
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
-
     // RBJ low-pass with its numerator scaled by `numeratorGain`.
     DSP::BiquadCoefficients lowPass (double sampleRate, double frequency, double twoQ, double numeratorGain)
     {
         const double f = std::min (frequency, 0.995 * sampleRate / 2.0);
-        const double w = 2.0 * pi * f / sampleRate;
+        const double w = 2.0 * DSP::pi * f / sampleRate;
         const double alpha = std::sin (w) / twoQ;
         const double a0 = 1.0 + alpha;
         const double cosw = std::cos (w);
         const double b0 = numeratorGain * (1.0 - cosw) / 2.0 / a0;
         return { b0, numeratorGain * (1.0 - cosw) / a0, -2.0 * cosw / a0, b0, (1.0 - alpha) / a0 };
-    }
-
-    std::size_t nextPowerOfTwo (int n)
-    {
-        std::size_t p = 1;
-        while ((int) p < n)
-            p <<= 1;
-        return p;
     }
 }
 
@@ -127,9 +119,9 @@ std::shared_ptr<const DSP::ResponseSet> ZERVBDsp::stretchedSizeTwo (int family)
         DSP::ResponseSet set;
         fftconvolver::TwoStageFFTConvolver stretcher;
 
-        for (int spring = 0; spring < 6; ++spring)
+        for (int spring = 0; spring < DSP::numSprings; ++spring)
         {
-            const auto one = IR::springIrOfSpring (spring, 3, family);
+            const auto one = IR::springIrOfSpring (spring, DSP::sizeOne, family);
             const float* result = stretcher.stretch (one.data, one.length, 2.0);
             set.emplace_back (result, result + 2 * one.length);
         }
@@ -142,23 +134,24 @@ std::shared_ptr<const DSP::ResponseSet> ZERVBDsp::stretchedSizeTwo (int family)
 // responses are made, size "2" holds only its length (twice size "1"'s).
 void ZERVBDsp::fillBank (int family)
 {
-    for (int spring = 0; spring < 6; ++spring)
+    for (int spring = 0; spring < DSP::numSprings; ++spring)
     {
-        for (int size = 0; size < 6; ++size)
+        for (int size = 0; size < DSP::numStoredSizes; ++size)
         {
             const auto stored = IR::springIrOfSpring (spring, size, family);
-            bank[(size_t) (spring * 7 + size)].refer (stored.data, stored.length);
+            bank[(size_t) DSP::bankEntry (spring, size)].refer (stored.data, stored.length);
         }
 
-        bank[(size_t) (spring * 7 + 6)].refer (nullptr, 2 * IR::springIrOfSpring (spring, 3, family).length);
+        const auto one = IR::springIrOfSpring (spring, DSP::sizeOne, family);
+        bank[(size_t) DSP::bankEntry (spring, DSP::sizeTwo)].refer (nullptr, 2 * one.length);
     }
 }
 
 void ZERVBDsp::referToStretched (const std::shared_ptr<const DSP::ResponseSet>& stretched, bool resampled)
 {
-    for (int spring = 0; spring < 6; ++spring)
+    for (int spring = 0; spring < DSP::numSprings; ++spring)
     {
-        auto& entry = bank[(size_t) (spring * 7 + 6)];
+        auto& entry = bank[(size_t) DSP::bankEntry (spring, DSP::sizeTwo)];
         const auto& two = (*stretched)[(size_t) spring];
 
         if (resampled)
@@ -217,7 +210,7 @@ void ZERVBDsp::resetSlots()
 void ZERVBDsp::initialiseConvolvers()
 {
     resetSlots();
-    headSize = nextPowerOfTwo (std::max (blockSize, 1));
+    headSize = fftconvolver::NextPowerOfTwo ((std::size_t) std::max (blockSize, 1));
     tailSize = std::max<std::size_t> (2 * headSize, 8192);
 
     for (const auto& entry : bank)
@@ -252,7 +245,7 @@ void ZERVBDsp::initialiseConvolvers()
         initialiseSlot (s);
 
     // Slot 0 starts with the defaults' response: Spring A, size "1", decay 1.
-    const auto& entry = bank[3];
+    const auto& entry = bank[(size_t) DSP::bankEntry (0, DSP::sizeOne)];
     readEntry (entry, 0, entry.size(), shapedIr.data());
     irLength = (int) entry.size();
     convolvers[0].update (shapedIr.data(), silentIr.data(), entry.size());

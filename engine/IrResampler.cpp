@@ -1,5 +1,7 @@
 #include "IrResampler.h"
 
+#include "MathConstants.h"
+
 #include <cmath>
 
 namespace VEN::DSP
@@ -7,7 +9,6 @@ namespace VEN::DSP
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr double sidelobeRatio = 3981.0717055349733; // 72 dB
 
     double chebyshev (int order, double y)

@@ -11,6 +11,8 @@ namespace VEN::DSP
 // interpolating stage raises the rate by U, a decimating stage lowers it by
 // D; both are windowed-sinc low-passes under a 72 dB Dolph-Chebyshev window.
 constexpr int resamplerTapsPerPhase = 33;
+// The tables hold at most this many phases (and 32 times this many
+// decimator taps): the largest U or D a rate may need.
 constexpr int resamplerMaxFactor = 640;
 constexpr int resamplerMaxDecimatorTaps = 32 * resamplerMaxFactor + 1;
 

@@ -1,5 +1,7 @@
 #include "LevelLaws.h"
 
+#include "BankLayout.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -43,7 +45,7 @@ double sampleRateGain (double sampleRate)
 
 double springGain (int springIndex)
 {
-    return std::pow (10.0, GAINSPRINGDB[std::clamp (springIndex, 0, 5)] / 20.0);
+    return std::pow (10.0, GAINSPRINGDB[std::clamp (springIndex, 0, DSP::numSprings - 1)] / 20.0);
 }
 
 } // namespace VEN

@@ -32,11 +32,11 @@ namespace
         const double ratio = sampleRate / baseRate;
         Approximation best;
 
-        for (int d = 1; d <= maxResamplingFactor; ++d)
+        for (int d = 1; d <= DSP::resamplerMaxFactor; ++d)
         {
             const long long u = std::llround (ratio * d);
 
-            if (u < 1 || u > maxResamplingFactor)
+            if (u < 1 || u > DSP::resamplerMaxFactor)
                 continue;
 
             const double error = std::abs ((double) u / d - ratio) / ratio;
@@ -92,7 +92,7 @@ SampleRateFamily chooseSampleRateFamily (double sampleRate)
     const long long d = family.baseRate / g;
     const long long u = (long long) (sampleRate / (double) g);
 
-    if (u >= 1 && u <= maxResamplingFactor && d <= maxResamplingFactor)
+    if (u >= 1 && u <= DSP::resamplerMaxFactor && d <= DSP::resamplerMaxFactor)
     {
         family.interpolation = (int) u;
         family.decimation = (int) d;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IrResampler.h"
+
 namespace VEN
 {
 
@@ -13,11 +15,7 @@ struct SampleRateFamily
     bool resample = false;  // false exactly at 44100 and 48000 Hz
 };
 
-// The resampler's tables hold at most this many phases (and 32 times this
-// many decimator taps).
-constexpr int maxResamplingFactor = 640;
-
-// Rates whose exact ratio needs U or D above maxResamplingFactor (rates that
+// Rates whose exact ratio needs U or D above resamplerMaxFactor (rates that
 // share only a small factor with both 44100 and 48000) are played from
 // whichever family gives the simplest ratio (smallest U) within this relative
 // error of the exact one (0.17 cent of pitch, far below what anyone hears in

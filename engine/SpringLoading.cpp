@@ -96,7 +96,8 @@ void ZERVBDsp::loadSpring()
 // starts the shaping again.
 void ZERVBDsp::planShaping()
 {
-    const int entryIndex = std::clamp (springIndex, 0, 5) * 7 + std::clamp (sizeIndex, 0, 6);
+    const int entryIndex = DSP::bankEntry (std::clamp (springIndex, 0, DSP::numSprings - 1),
+                                           std::clamp (sizeIndex, 0, DSP::numSizes - 1));
     const auto& entry = bank[(size_t) entryIndex];
     const int length = std::min ((int) ((double) entry.size() * decay), (int) shapedIr.size());
     const double curve = 5.0 - 5.0 * decay;

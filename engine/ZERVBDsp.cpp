@@ -2,6 +2,7 @@
 
 #include "ControlLaws.h"
 #include "LevelLaws.h"
+#include "MathConstants.h"
 
 #include "ven_dsp/FilterDesign.h"
 
@@ -13,12 +14,10 @@ namespace VEN
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
-
     // First-order low shelf: gain g at 0 Hz, 1 at half the sample rate.
     DSP::BiquadCoefficients lowShelf (double sampleRate, double frequency, double g)
     {
-        const double w = 2.0 * pi * frequency / sampleRate;
+        const double w = 2.0 * DSP::pi * frequency / sampleRate;
         const double s = std::sin (w);
         const double c1 = std::cos (w) + 1.0;
         return { (g * s + c1) / (s + c1), (g * s - c1) / (s + c1), (s - c1) / (s + c1), 0.0, 0.0 };
@@ -121,7 +120,7 @@ void ZERVBDsp::setBassCut (float value)
     const float hertz = value * ControlLaw::bassCutSpanHz + ControlLaw::bassCutLowestHz;
     const double f = std::min ((double) hertz, 0.995 * sampleRate / 2.0);
     constexpr double q = 0.7071067811865475;
-    const double w = 2.0 * pi * f / sampleRate;
+    const double w = 2.0 * DSP::pi * f / sampleRate;
     const double alpha = std::sin (w) / (2.0 * q);
     const double a0 = 1.0 + alpha;
     const double cosw = std::cos (w);

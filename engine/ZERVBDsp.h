@@ -2,6 +2,7 @@
 
 #include "BackgroundFaultIn.h"
 #include "BankEntry.h"
+#include "BankLayout.h"
 #include "BaseDsp.h"
 #include "CircularBuffer.h"
 #include "IrResampler.h"
@@ -47,7 +48,7 @@ public:
 
     static constexpr int numSlots = 10;
     static constexpr int numConvolvers = 2 * numSlots;
-    static constexpr int numBankEntries = 42;
+    static constexpr int numBankEntries = DSP::numBankEntries;
     static constexpr int maxChannels = 2;
 
     void prepareToPlay (double newSampleRate, int newBlockSize, int newNumInputs, int newNumOutputs) override;
