@@ -5,22 +5,18 @@
 namespace VEN::DSP
 {
 
-CircularBuffer::~CircularBuffer()
+std::unique_ptr<CircularBuffer> CircularBuffer::realloc (std::unique_ptr<CircularBuffer> replaced, int newNumChannels,
+                                                         int newLength)
 {
-    delete previous;
-}
+    if (replaced != nullptr)
+        replaced->previous.reset();
 
-CircularBuffer* CircularBuffer::realloc (int newNumChannels, int newLength)
-{
-    delete previous;
-    previous = nullptr;
-
-    auto* successor = new CircularBuffer();
+    auto successor = std::make_unique<CircularBuffer>();
     successor->numChannels = newNumChannels;
     successor->length = newLength;
     successor->data.assign ((size_t) newNumChannels, std::vector<double> (2 * (size_t) newLength, 0.0));
     successor->writePositions.assign ((size_t) newNumChannels, 0);
-    successor->previous = this;
+    successor->previous = std::move (replaced);
     return successor;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace VEN::DSP
@@ -13,15 +14,15 @@ class CircularBuffer
 {
 public:
     CircularBuffer() = default;
-    ~CircularBuffer();
 
     CircularBuffer (const CircularBuffer&) = delete;
     CircularBuffer& operator= (const CircularBuffer&) = delete;
 
-    // Returns a new, silent buffer that replaces this one. The replaced
-    // buffer (this) is kept alive by its successor until the successor itself
-    // is replaced, and the buffer this one kept is destroyed now.
-    CircularBuffer* realloc (int newNumChannels, int newLength);
+    // Returns a new, silent buffer that replaces `replaced`, which its
+    // successor keeps alive until the successor itself is replaced; the
+    // buffer `replaced` kept is destroyed now.
+    static std::unique_ptr<CircularBuffer> realloc (std::unique_ptr<CircularBuffer> replaced, int newNumChannels,
+                                                    int newLength);
 
     // Silence on every channel, write positions back to 0.
     void clear();
@@ -57,7 +58,7 @@ public:
     int length = 0;
     std::vector<std::vector<double>> data;
     std::vector<int> writePositions;
-    CircularBuffer* previous = nullptr;
+    std::unique_ptr<CircularBuffer> previous;
 };
 
 } // namespace VEN::DSP

@@ -76,7 +76,8 @@ void ZERVBDsp::prepareSignalChain()
     smoothingCoefficient = 1.0 - std::exp (-1.0 / (0.05 * sampleRate));
     monoToStereo = numInputs == 1 && numOutputs == 2;
 
-    preDelayBuffer = preDelayBuffer->realloc (std::min (std::max (numInputs, numOutputs), maxChannels), (int) sampleRate);
+    preDelayBuffer = DSP::CircularBuffer::realloc (std::move (preDelayBuffer),
+                                                   std::min (std::max (numInputs, numOutputs), maxChannels), (int) sampleRate);
 
     // The duck: a 20 Hz low-pass 40 dB down. The meters: 2 Hz ballistics.
     duckFilterCoefficients = lowPass (sampleRate, 20.0, 1.42, 0.01);
@@ -182,7 +183,6 @@ void ZERVBDsp::sizeBlockBuffers()
 
     for (int ch = 0; ch < maxChannels; ++ch)
     {
-        gainedInput[(size_t) ch].assign (samples, 0.0f);
         filteredInput[(size_t) ch].assign (samples, 0.0f);
         dryInput[(size_t) ch].assign (samples, 0.0);
     }
@@ -326,8 +326,7 @@ void ZERVBDsp::resetRunningState()
 {
     currentValues = targetValues;
 
-    for (auto* buffer : { preDelayBuffer, interpolatorBuffer, decimatorBuffer })
-        buffer->clear();
+    preDelayBuffer->clear();
 
     std::fill (std::begin (bassCutState), std::end (bassCutState), DSP::BiquadState {});
     std::fill (std::begin (duckFilterState), std::end (duckFilterState), DSP::BiquadState {});

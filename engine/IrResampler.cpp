@@ -162,10 +162,10 @@ namespace
 
 void resampleIr (const std::vector<float>& input, std::vector<float>& output, int interpolation, int decimation,
                  const InterpolatorTaps& interpolatorTaps, const double* decimatorTaps,
-                 CircularBuffer*& interpolatorBuffer, CircularBuffer*& decimatorBuffer)
+                 std::unique_ptr<CircularBuffer>& interpolatorBuffer, std::unique_ptr<CircularBuffer>& decimatorBuffer)
 {
-    interpolatorBuffer = interpolatorBuffer->realloc (1, resamplerTapsPerPhase);
-    decimatorBuffer = decimatorBuffer->realloc (1, 32 * decimation + 1);
+    interpolatorBuffer = CircularBuffer::realloc (std::move (interpolatorBuffer), 1, resamplerTapsPerPhase);
+    decimatorBuffer = CircularBuffer::realloc (std::move (decimatorBuffer), 1, 32 * decimation + 1);
 
     std::vector<float> interpolated =
         interpolation < 2 ? input : interpolate (input, interpolation, interpolatorTaps, *interpolatorBuffer);

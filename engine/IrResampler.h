@@ -28,6 +28,6 @@ void designDecimatorTaps (double* taps, int decimation);
 // single-channel histories, which it reallocates for every call.
 void resampleIr (const std::vector<float>& input, std::vector<float>& output, int interpolation, int decimation,
                  const InterpolatorTaps& interpolatorTaps, const double* decimatorTaps,
-                 CircularBuffer*& interpolatorBuffer, CircularBuffer*& decimatorBuffer);
+                 std::unique_ptr<CircularBuffer>& interpolatorBuffer, std::unique_ptr<CircularBuffer>& decimatorBuffer);
 
 } // namespace VEN::DSP

@@ -119,7 +119,6 @@ void ZERVBDsp::runInputStage (int numSamples)
     {
         // The input gains as they stand at the start of the block.
         const double gain = currentValues.inputGain[j];
-        auto& gained = gainedInput[(size_t) j];
         auto& filtered = filteredInput[(size_t) j];
         auto& state = bassCutState[j];
 
@@ -130,7 +129,6 @@ void ZERVBDsp::runInputStage (int numSamples)
                 sum += (k < maxChannels ? dryInput[(size_t) k][(size_t) i] : 0.0) * averaging;
 
             const float v = (float) (sum * gain);
-            gained[(size_t) i] = v;
             filtered[(size_t) i] = (float) DSP::runBiquad (bassCutCoefficients, state, v);
         }
     }
@@ -302,32 +300,17 @@ void ZERVBDsp::processBypassedDouble (int numSamples, const double* const* input
     processBypassed (numSamples, inputs, outputs);
 }
 
-// A plain delay by the bypass line's length; the line is never sized (the
-// engine has no latency), which makes this a copy.
+// The engine has no latency, so bypassed audio passes as it is.
 template <typename Sample>
 void ZERVBDsp::processBypassed (int numSamples, const Sample* const* inputs, Sample* const* outputs)
 {
-    auto& line = *bypassDelayBuffer;
     const int outs = std::min (numOutputs, maxChannels);
 
     for (int ch = 0; ch < outs; ++ch)
     {
         const Sample* in = inputs[std::min (ch, std::max (numInputs, 1) - 1)];
-
-        if (line.length == 0 || ch >= line.numChannels)
-        {
-            if (in != outputs[ch])
-                std::copy (in, in + numSamples, outputs[ch]);
-            continue;
-        }
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const double delayed = line.oldest (ch);
-            line.write (ch, (double) in[i]);
-            line.advance (ch);
-            outputs[ch][i] = (Sample) delayed;
-        }
+        if (in != outputs[ch])
+            std::copy (in, in + numSamples, outputs[ch]);
     }
 }
 

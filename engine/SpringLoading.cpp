@@ -284,8 +284,7 @@ void ZERVBDsp::reloadTrigger (int numSamples)
 
     if (reloadCountdown >= blocksToWait)
     {
-        loadNow = true;
-        setSpring (0.0f, paramSpring);
+        loadSpring();
         reloadCountdown = 0;
         continueLoad (numSamples, true);
     }

@@ -24,22 +24,9 @@ namespace
     }
 }
 
-ZERVBDsp::ZERVBDsp (BaseProcessor* owner)
-    : BaseDsp (owner),
-      preDelayBuffer (new DSP::CircularBuffer()),
-      interpolatorBuffer (new DSP::CircularBuffer()),
-      decimatorBuffer (new DSP::CircularBuffer()),
-      bypassDelayBuffer (new DSP::CircularBuffer())
-{
-}
+ZERVBDsp::ZERVBDsp (BaseProcessor* owner) : BaseDsp (owner) {}
 
-ZERVBDsp::~ZERVBDsp()
-{
-    delete preDelayBuffer;
-    delete interpolatorBuffer;
-    delete decimatorBuffer;
-    delete bypassDelayBuffer;
-}
+ZERVBDsp::~ZERVBDsp() = default;
 
 void ZERVBDsp::releaseResources() {}
 

@@ -73,8 +73,7 @@ public:
     DSP::SmoothedControls targetValues;
     double decay = 1.0;  // 0.1 to 1; read when a load is made, not smoothed
     bool linked = false; // stored only: the processor implements the link
-    DSP::CircularBuffer* preDelayBuffer = nullptr;
-    DSP::CircularBuffer* interpolatorBuffer = nullptr;
+    std::unique_ptr<DSP::CircularBuffer> preDelayBuffer = std::make_unique<DSP::CircularBuffer>();
     std::atomic<bool> powerOn { true };
     std::atomic<bool> reverbAvailable { true };
     double rightDelayOffset = 0.0;
@@ -88,7 +87,6 @@ public:
     std::vector<float, fftconvolver::PageAllocator<float>> silentIr;
     std::size_t headSize = 0;
     std::size_t tailSize = 0;
-    std::array<std::vector<float>, maxChannels> gainedInput;
     std::array<std::vector<float>, maxChannels> filteredInput;
     std::array<std::vector<double>, maxChannels> dryInput;
     int springIndex = 0;
@@ -101,8 +99,6 @@ public:
     std::size_t maxIrLength = 0;
     DSP::InterpolatorTaps interpolatorTaps {};
     double decimatorTaps[DSP::resamplerMaxDecimatorTaps] {};
-    DSP::CircularBuffer* decimatorBuffer = nullptr;
-    DSP::CircularBuffer* bypassDelayBuffer = nullptr;
     DSP::BiquadCoefficients bassCutCoefficients;
     DSP::BiquadState bassCutState[8] {};
     DSP::BiquadCoefficients duckFilterCoefficients;

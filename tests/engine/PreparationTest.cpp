@@ -189,13 +189,10 @@ struct ResamplerTables
 // The whole-entry resampler, with histories of its own.
 std::vector<float> resampleWhole (const std::vector<float>& input, int u, int d, const ResamplerTables& tables)
 {
-    auto* interpolatorHistory = new VEN::DSP::CircularBuffer();
-    auto* decimatorHistory = new VEN::DSP::CircularBuffer();
+    std::unique_ptr<VEN::DSP::CircularBuffer> interpolatorHistory, decimatorHistory;
     std::vector<float> output;
     VEN::DSP::resampleIr (input, output, u, d, tables.interpolator, tables.decimator, interpolatorHistory,
                          decimatorHistory);
-    delete interpolatorHistory;
-    delete decimatorHistory;
     return output;
 }
 
@@ -573,24 +570,25 @@ TEST (Preparation, ZeroBlockSizePassesAudioThrough)
 //==============================================================================
 TEST (CircularBuffer, ReplacedBufferLivesForOneMoreReplacement)
 {
-    auto* first = new VEN::DSP::CircularBuffer();
-    auto* second = first->realloc (2, 5);
-    EXPECT_EQ (second->previous, first);
+    using VEN::DSP::CircularBuffer;
+    auto first = std::make_unique<CircularBuffer>();
+    const auto* firstAddress = first.get();
+    auto second = CircularBuffer::realloc (std::move (first), 2, 5);
+    EXPECT_EQ (second->previous.get(), firstAddress);
     EXPECT_EQ (second->numChannels, 2);
     EXPECT_EQ (second->length, 5);
     ASSERT_EQ (second->data.size(), 2u);
     EXPECT_EQ (second->data[1], std::vector<double> (10, 0.0));
 
-    auto* third = second->realloc (1, 3);
-    EXPECT_EQ (third->previous, second);
-    EXPECT_EQ (second->previous, nullptr) << "the first buffer is gone";
-    delete third;
+    const auto* secondAddress = second.get();
+    auto third = CircularBuffer::realloc (std::move (second), 1, 3);
+    EXPECT_EQ (third->previous.get(), secondAddress);
+    EXPECT_EQ (third->previous->previous, nullptr) << "the first buffer is gone";
 }
 
 TEST (CircularBuffer, WriteThenReadAndReadThenWrite)
 {
-    auto* empty = new VEN::DSP::CircularBuffer();
-    auto* buffer = empty->realloc (1, 4);
+    auto buffer = VEN::DSP::CircularBuffer::realloc (std::make_unique<VEN::DSP::CircularBuffer>(), 1, 4);
 
     // Write-then-read: d steps back, 0 being the sample just written.
     for (int k = 1; k <= 11; ++k)
@@ -609,8 +607,6 @@ TEST (CircularBuffer, WriteThenReadAndReadThenWrite)
         buffer->write (0, k);
         buffer->advance (0);
     }
-
-    delete buffer;
 }
 
 } // namespace
