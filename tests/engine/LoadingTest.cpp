@@ -225,8 +225,9 @@ TEST_P (Fades, AfterALoad)
     for (std::size_t i = 0; i < length; ++i)
     {
         ASSERT_NEAR (output[0][i], expected[i], tolerance (i)) << "path 0, sample " << i << " after the load";
-        if (i >= offset)
-            ASSERT_NEAR (output[1][i], expected[i - offset], tolerance (i - offset)) << "path 1, sample " << i;
+        if (i >= (std::size_t) offset)
+            ASSERT_NEAR (output[1][i], expected[i - (std::size_t) offset], tolerance (i - (std::size_t) offset))
+                << "path 1, sample " << i;
         else
             ASSERT_NEAR (output[1][i], 0.0, 1e-7) << "path 1, sample " << i;
     }

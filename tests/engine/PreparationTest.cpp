@@ -633,10 +633,12 @@ TEST (Bank, EnginesAtOneRateShareTheirResponses)
         }
 
         if (rate == 48000.0)
+        {
             for (int spring = 0; spring < 6; ++spring)
                 for (int size = 0; size < 6; ++size)
                     EXPECT_EQ (a->bank[(std::size_t) (spring * 7 + size)].data(),
                                VEN::IR::springIrOfSpring (spring, size, 24000).data);
+        }
     }
 }
 
