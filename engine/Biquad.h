@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ven_dsp/FilterDesign.h"
+
 namespace VEN::DSP
 {
 
@@ -32,6 +34,22 @@ struct BiquadState
     double s1 = 0.0;
     double s2 = 0.0;
 };
+
+// The kernels' cookbook design (see FilterDesign.h) as a coefficient set.
+inline BiquadCoefficients designed (PrototypeFilterType type, double sampleRate, double frequency, double q, double gain)
+{
+    double c[5] {};
+    prototype (c, type, sampleRate, frequency, q, gain);
+    return BiquadCoefficients::fromDesign (c);
+}
+
+inline BiquadCoefficients prewarpedDesign (PrototypeFilterType type, double sampleRate, double frequency, double q,
+                                           double gain)
+{
+    double c[5] {};
+    prewarped (c, type, sampleRate, frequency, q, gain);
+    return BiquadCoefficients::fromDesign (c);
+}
 
 inline double runBiquad (const BiquadCoefficients& c, BiquadState& s, double x)
 {

@@ -1,7 +1,6 @@
 #include "ZERVBDsp.h"
 
 #include "LevelLaws.h"
-#include "MathConstants.h"
 #include "SampleRateFamily.h"
 #include "SharedResponses.h"
 #include "SpringIrs.h"
@@ -15,21 +14,6 @@
 
 namespace VEN
 {
-
-namespace
-{
-    // RBJ low-pass with its numerator scaled by `numeratorGain`.
-    DSP::BiquadCoefficients lowPass (double sampleRate, double frequency, double twoQ, double numeratorGain)
-    {
-        const double f = std::min (frequency, 0.995 * sampleRate / 2.0);
-        const double w = 2.0 * DSP::pi * f / sampleRate;
-        const double alpha = std::sin (w) / twoQ;
-        const double a0 = 1.0 + alpha;
-        const double cosw = std::cos (w);
-        const double b0 = numeratorGain * (1.0 - cosw) / 2.0 / a0;
-        return { b0, numeratorGain * (1.0 - cosw) / a0, -2.0 * cosw / a0, b0, (1.0 - alpha) / a0 };
-    }
-}
 
 bool ZERVBDsp::needsFullPreparation (double newSampleRate, int newBlockSize, int newNumInputs, int newNumOutputs) const
 {
@@ -80,8 +64,8 @@ void ZERVBDsp::prepareSignalChain()
                                                    std::min (std::max (numInputs, numOutputs), maxChannels), (int) sampleRate);
 
     // The duck: a 20 Hz low-pass 40 dB down. The meters: 2 Hz ballistics.
-    duckFilterCoefficients = lowPass (sampleRate, 20.0, 1.42, 0.01);
-    meterFilterCoefficients = lowPass (sampleRate, 2.0, 0.9, 1.0);
+    duckFilterCoefficients = DSP::designed (DSP::LowPass, sampleRate, 20.0, 0.71, 0.01);
+    meterFilterCoefficients = DSP::designed (DSP::LowPass, sampleRate, 2.0, 0.45, 1.0);
 
     reverbAvailable.store (sampleRate <= maxReverbSampleRate);
     rateGain = sampleRateGain (sampleRate);

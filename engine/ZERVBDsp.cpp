@@ -2,7 +2,6 @@
 
 #include "ControlLaws.h"
 #include "LevelLaws.h"
-#include "MathConstants.h"
 
 #include "ven_dsp/FilterDesign.h"
 
@@ -14,14 +13,7 @@ namespace VEN
 
 namespace
 {
-    // First-order low shelf: gain g at 0 Hz, 1 at half the sample rate.
-    DSP::BiquadCoefficients lowShelf (double sampleRate, double frequency, double g)
-    {
-        const double w = 2.0 * DSP::pi * frequency / sampleRate;
-        const double s = std::sin (w);
-        const double c1 = std::cos (w) + 1.0;
-        return { (g * s + c1) / (s + c1), (g * s - c1) / (s + c1), (s - c1) / (s + c1), 0.0, 0.0 };
-    }
+
 }
 
 ZERVBDsp::ZERVBDsp (BaseProcessor* owner) : BaseDsp (owner) {}
@@ -105,15 +97,8 @@ void ZERVBDsp::setLevels (float value, ZERVBParameterId id)
 void ZERVBDsp::setBassCut (float value)
 {
     const float hertz = value * ControlLaw::bassCutSpanHz + ControlLaw::bassCutLowestHz;
-    const double f = std::min ((double) hertz, 0.995 * sampleRate / 2.0);
     constexpr double q = 0.7071067811865475;
-    const double w = 2.0 * DSP::pi * f / sampleRate;
-    const double alpha = std::sin (w) / (2.0 * q);
-    const double a0 = 1.0 + alpha;
-    const double cosw = std::cos (w);
-
-    const double b0 = (1.0 + cosw) / 2.0 / a0;
-    bassCutCoefficients = { b0, -(1.0 + cosw) / a0, -2.0 * cosw / a0, b0, (1.0 - alpha) / a0 };
+    bassCutCoefficients = DSP::designed (DSP::HighPass, sampleRate, (double) hertz, q, 1.0);
 }
 
 // -15 dB to +15 dB per band. Cuts are the exact inverse of the matching
@@ -124,19 +109,13 @@ void ZERVBDsp::setTone (DSP::BiquadCoefficients& band, ZERVBParameterId id, floa
     const double gain = std::pow (10.0, decibels / 20.0);
     const double boost = gain > 1.0 ? gain : 1.0 / gain;
 
+    // (A first-order shelf has no quality factor: any will do.)
     if (id == paramLow)
-    {
-        band = lowShelf (sampleRate, std::min (200.0, 0.995 * sampleRate / 2.0), boost);
-    }
+        band = DSP::designed (DSP::FirstOrderLowShelf, sampleRate, 200.0, 1.0, boost);
+    else if (id == paramMid)
+        band = DSP::prewarpedDesign (DSP::Peak, sampleRate, 400.0, 0.3, boost);
     else
-    {
-        double c[5] {};
-        if (id == paramMid)
-            DSP::prewarped (c, DSP::Peak, sampleRate, 400.0, 0.3, boost);
-        else
-            DSP::prewarped (c, DSP::HighShelf, sampleRate, 900.0, 0.14, boost);
-        band = DSP::BiquadCoefficients::fromDesign (c);
-    }
+        band = DSP::prewarpedDesign (DSP::HighShelf, sampleRate, 900.0, 0.14, boost);
 
     if (gain < 1.0)
         band = band.inverted();
