@@ -65,7 +65,7 @@ void ZERVBDsp::prepareSignalChain()
 
     // The duck: a 20 Hz low-pass 40 dB down. The meters: 2 Hz ballistics.
     duckFilterCoefficients = DSP::designed (DSP::LowPass, sampleRate, 20.0, 0.71, 0.01);
-    meterFilterCoefficients = DSP::designed (DSP::LowPass, sampleRate, 2.0, 0.45, 1.0);
+    meters.prepare (sampleRate);
 
     reverbAvailable.store (sampleRate <= maxReverbSampleRate);
     rateGain = sampleRateGain (sampleRate);
@@ -316,9 +316,7 @@ void ZERVBDsp::resetRunningState()
     std::fill (std::begin (duckFilterState), std::end (duckFilterState), DSP::BiquadState {});
     for (auto& band : toneState)
         std::fill (std::begin (band), std::end (band), DSP::BiquadState {});
-    std::fill (&meterState[0][0], &meterState[0][0] + 8, 0.0);
-    meters[0].store (0.0, std::memory_order_relaxed);
-    meters[1].store (0.0, std::memory_order_relaxed);
+    meters.reset();
 }
 
 } // namespace VEN

@@ -216,7 +216,7 @@ void ZERVBDsp::runWetAndOutput (int numSamples, Sample* const* outputs)
             outputs[ch][i] = (Sample) ((z - raw) * currentValues.power + raw);
         }
 
-        updateMeters (std::abs (meterInput[0]), std::abs (meterInput[pathOf[1]]));
+        meters.update (std::abs (meterInput[0]), std::abs (meterInput[pathOf[1]]));
     }
 }
 

@@ -138,26 +138,8 @@ double ZERVBDsp::getMeterValue (int index)
     if (index < 0 || index > 1)
         return 0.0;
 
-    const double v = powerOn.load (std::memory_order_relaxed) ? meters[index].load (std::memory_order_relaxed) : 0.0;
+    const double v = powerOn.load (std::memory_order_relaxed) ? meters.value (index) : 0.0;
     return (double) (float) std::clamp (v, 0.0, 1.0);
-}
-
-void ZERVBDsp::updateMeters (double meter0, double meter1)
-{
-    const auto& c = meterFilterCoefficients;
-    const double inputs[2] = { meter0, meter1 };
-
-    for (int k = 0; k < 2; ++k)
-    {
-        double* s = meterState[k]; // x1, x2, y1, y2
-        const double x = inputs[k];
-        const double y = c.b0 * x + c.b1 * s[0] + c.b2 * s[1] - c.a1 * s[2] - c.a2 * s[3];
-        s[1] = s[0];
-        s[0] = x;
-        s[3] = s[2];
-        s[2] = std::clamp (y, 0.0, 1.0);
-        meters[k].store (y, std::memory_order_relaxed);
-    }
 }
 
 } // namespace VEN

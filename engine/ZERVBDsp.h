@@ -6,6 +6,7 @@
 #include "BaseDsp.h"
 #include "CircularBuffer.h"
 #include "IrResampler.h"
+#include "Meters.h"
 #include "ModeRouting.h"
 #include "ResponseResampler.h"
 #include "SharedResponses.h"
@@ -112,9 +113,7 @@ public:
     int irLength = 0;
     ModeRouting routing = MODEROUTING[modeStereo];
     bool initialising = true;
-    DSP::BiquadCoefficients meterFilterCoefficients;
-    double meterState[2][4] {};
-    std::atomic<double> meters[2] { { 0.0 }, { 0.0 } };
+    DSP::Meters meters;
     double rateGain = 1.0;
     double fadeInPosition[2] {};
     double fadeOutPosition[numConvolvers] {};
@@ -229,7 +228,6 @@ private:
     double wetSample (int path, int i);
     double outputSample (int channel, double raw, double wet);
 
-    void updateMeters (double meter0, double meter1);
 
     template <typename Sample>
     void processBypassed (int numSamples, const Sample* const* inputs, Sample* const* outputs);

@@ -286,7 +286,7 @@ TEST_F (Filters, DuckAndMeterLowPasses)
     EXPECT_NEAR (magnitude (duck, fs / 2.0, fs), 0.0, 1e-12);
 
     // The meters: 2 Hz, Q 0.45, unity at DC.
-    const auto meter = dsp->meterFilterCoefficients;
+    const auto meter = dsp->meters.meterFilterCoefficients;
     EXPECT_NEAR (magnitude (meter, 0.0, fs), 1.0, 1e-7); // 1 + a1 + a2 is tiny at 2 Hz
     EXPECT_NEAR (magnitude (meter, 2.0, fs), 0.45, 1e-7);
     EXPECT_NEAR (magnitude (meter, fs / 2.0, fs), 0.0, 1e-12);

@@ -528,8 +528,8 @@ TEST (Preparation, SameConfigurationKeepsTheResponseAndSilencesTheRunningState)
     for (const auto& band : dsp->toneState)
         EXPECT_TRUE (std::all_of (std::begin (band), std::end (band), isZero));
     EXPECT_TRUE (std::all_of (std::begin (dsp->duckFilterState), std::end (dsp->duckFilterState), isZero));
-    EXPECT_EQ (dsp->meters[0].load(), 0.0);
-    EXPECT_EQ (dsp->meters[1].load(), 0.0);
+    EXPECT_EQ (dsp->meters.value (0), 0.0);
+    EXPECT_EQ (dsp->meters.value (1), 0.0);
 
     // The loaded response still plays, once the old input has run through.
     dsp->parameterChanged (VEN::paramMode, 1.0f);

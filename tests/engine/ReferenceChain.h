@@ -33,7 +33,7 @@ public:
     {
         bassCut = asArray (dsp.bassCutCoefficients);
         duck = asArray (dsp.duckFilterCoefficients);
-        meterFilter = asArray (dsp.meterFilterCoefficients);
+        meterFilter = asArray (dsp.meters.meterFilterCoefficients);
     }
 
     // Follows a parameter change the engine has just received.

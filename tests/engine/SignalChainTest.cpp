@@ -312,7 +312,7 @@ TEST (Meters, SteadyOutputReadsItsScaledLevelClampedToOne)
     // Hot outputs read full scale, whatever the filter itself holds.
     run (*dsp, steady (0.5f, 0.5f), block);
     EXPECT_EQ (dsp->getMeterValue (0), 1.0);
-    EXPECT_GT (dsp->meters[0].load(), 1.0);
+    EXPECT_GT (dsp->meters.value (0), 1.0);
 
     dsp->parameterChanged (VEN::paramPower, 0.0f);
     EXPECT_EQ (dsp->getMeterValue (0), 0.0);
@@ -493,7 +493,7 @@ TEST_P (Chain, MatchesTheNaivePerSampleModel)
     const auto output = run (*dsp, input, blockSize, [&] (int b) {
         if (b > 0)
             for (int k = 0; k < 2; ++k)
-                worstMeter = std::max (worstMeter, std::abs (dsp->meters[k].load() - reference.meters[k]));
+                worstMeter = std::max (worstMeter, std::abs (dsp->meters.value (k) - reference.meters[k]));
 
         for (const auto& c : changes)
             if (c.block == b)
