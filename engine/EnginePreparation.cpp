@@ -160,6 +160,7 @@ void ZERVBDsp::resampleBank()
 
 void ZERVBDsp::sizeBlockBuffers()
 {
+    inputStage.prepare (blockSize);
     const auto samples = (std::size_t) blockSize;
 
     for (auto& output : convolverOutputs)
@@ -167,7 +168,6 @@ void ZERVBDsp::sizeBlockBuffers()
 
     for (int ch = 0; ch < maxChannels; ++ch)
     {
-        filteredInput[(size_t) ch].assign (samples, 0.0f);
         dryInput[(size_t) ch].assign (samples, 0.0);
     }
 
@@ -293,7 +293,7 @@ void ZERVBDsp::applyDefaults()
 
     sizeIndex = 3;
     setSpring (0.0f, paramSpring);
-    setBassCut (0.1f);
+    inputStage.setBassCut (0.1f, sampleRate);
     targetValues.preDelay = 0.0;
     setTone (targetValues.low, paramLow, 0.5f);
     setTone (targetValues.mid, paramMid, 0.5f);
@@ -312,7 +312,7 @@ void ZERVBDsp::resetRunningState()
 
     preDelayBuffer->clear();
 
-    std::fill (std::begin (bassCutState), std::end (bassCutState), DSP::BiquadState {});
+    inputStage.reset();
     std::fill (std::begin (duckFilterState), std::end (duckFilterState), DSP::BiquadState {});
     for (auto& band : toneState)
         std::fill (std::begin (band), std::end (band), DSP::BiquadState {});

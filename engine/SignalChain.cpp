@@ -102,36 +102,11 @@ void ZERVBDsp::processPiece (int numSamples, const Sample* const* inputs, Sample
     for (int k = numRead; k < maxChannels; ++k)
         std::fill (dryInput[(size_t) k].begin(), dryInput[(size_t) k].begin() + numSamples, 0.0);
 
-    runInputStage (numSamples);
+    inputStage.process (numSamples, routing, numOutputs, dryInput, currentValues.inputGain);
     runConvolvers (numSamples);
     runWetAndOutput (numSamples, outputs);
     continueLoad (numSamples, false);
     reloadTrigger (numSamples);
-}
-
-void ZERVBDsp::runInputStage (int numSamples)
-{
-    const int numStage = std::min (routing.numStageChannels, numOutputs);
-    const int numAveraged = std::min (routing.numAveraged, numOutputs);
-    const double averaging = 1.0 / std::max (numAveraged, 1);
-
-    for (int j = 0; j < numStage; ++j)
-    {
-        // The input gains as they stand at the start of the block.
-        const double gain = currentValues.inputGain[j];
-        auto& filtered = filteredInput[(size_t) j];
-        auto& state = bassCutState[j];
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            double sum = 0.0;
-            for (int k = j; k < j + numAveraged; ++k)
-                sum += (k < maxChannels ? dryInput[(size_t) k][(size_t) i] : 0.0) * averaging;
-
-            const float v = (float) (sum * gain);
-            filtered[(size_t) i] = (float) DSP::runBiquad (bassCutCoefficients, state, v);
-        }
-    }
 }
 
 void ZERVBDsp::runConvolvers (int numSamples)
@@ -145,7 +120,7 @@ void ZERVBDsp::runConvolvers (int numSamples)
     for (int p = 0; p < numPaths; ++p)
     {
         const int c = activeConvolvers[p];
-        convolvers[(size_t) c].process (filteredInput[(size_t) stageOf[p]].data(), convolverOutputs[(size_t) c].data(),
+        convolvers[(size_t) c].process (inputStage.filteredInput[(size_t) stageOf[p]].data(), convolverOutputs[(size_t) c].data(),
                                         (std::size_t) numSamples);
     }
 }
@@ -157,8 +132,8 @@ void ZERVBDsp::runRingingSlots (int numSamples)
     const int numPaths = std::min (routing.numPaths, numOutputs);
     const int stageOf[2] = { 0, routing.stageOfPath1 };
     const auto n = (std::size_t) numSamples;
-    const auto& inA = filteredInput[(size_t) stageOf[0]];
-    const auto& inB = filteredInput[(size_t) stageOf[1]];
+    const auto& inA = inputStage.filteredInput[(size_t) stageOf[0]];
+    const auto& inB = inputStage.filteredInput[(size_t) stageOf[1]];
     tailsActive = 0;
 
     for (int s = 0; s < numSlots; ++s)

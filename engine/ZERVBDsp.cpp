@@ -51,7 +51,7 @@ void ZERVBDsp::parameterChanged (int index, float value)
         case paramSpring:
         case paramSpringSize:
         case paramDecay:      setSpring (value, (ZERVBParameterId) index); break;
-        case paramBassCut:    setBassCut (value); break;
+        case paramBassCut:    inputStage.setBassCut (value, sampleRate); break;
         case paramPreDelay:   targetValues.preDelay = preDelaySamples (value); break;
         case paramLow:        setTone (targetValues.low, paramLow, value); break;
         case paramMid:        setTone (targetValues.mid, paramMid, value); break;
@@ -92,14 +92,6 @@ void ZERVBDsp::setLevels (float value, ZERVBParameterId id)
         targetValues.outputGain[id == paramOutputA ? 0 : 1] = level (value);
 }
 
-// A high-pass on the convolvers' input, 10 Hz to 1000 Hz linear in the value;
-// it acts at once, it is not smoothed.
-void ZERVBDsp::setBassCut (float value)
-{
-    const float hertz = value * ControlLaw::bassCutSpanHz + ControlLaw::bassCutLowestHz;
-    constexpr double q = 0.7071067811865475;
-    bassCutCoefficients = DSP::designed (DSP::HighPass, sampleRate, (double) hertz, q, 1.0);
-}
 
 // -15 dB to +15 dB per band. Cuts are the exact inverse of the matching
 // boost, so a band at 0 undoes the same band at 1.

@@ -5,6 +5,7 @@
 #include "BankLayout.h"
 #include "BaseDsp.h"
 #include "CircularBuffer.h"
+#include "InputStage.h"
 #include "IrResampler.h"
 #include "Meters.h"
 #include "ModeRouting.h"
@@ -88,8 +89,8 @@ public:
     std::vector<float, fftconvolver::PageAllocator<float>> silentIr;
     std::size_t headSize = 0;
     std::size_t tailSize = 0;
-    std::array<std::vector<float>, maxChannels> filteredInput;
     std::array<std::vector<double>, maxChannels> dryInput;
+    DSP::InputStage inputStage;
     int springIndex = 0;
     int sizeIndex = 3;
     int activeConvolvers[2] = { 0, 1 };
@@ -100,8 +101,6 @@ public:
     std::size_t maxIrLength = 0;
     DSP::InterpolatorTaps interpolatorTaps {};
     double decimatorTaps[DSP::resamplerMaxDecimatorTaps] {};
-    DSP::BiquadCoefficients bassCutCoefficients;
-    DSP::BiquadState bassCutState[8] {};
     DSP::BiquadCoefficients duckFilterCoefficients;
     DSP::BiquadState duckFilterState[8] {};
     DSP::BiquadState toneState[3][8] {};
@@ -181,7 +180,6 @@ public:
 private:
     void setPower (float value);
     void setMode (float value);
-    void setBassCut (float value);
     void setTone (DSP::BiquadCoefficients& band, ZERVBParameterId id, float value);
     double preDelaySamples (float value) const;
 
@@ -219,7 +217,6 @@ private:
     template <typename Sample>
     void process (int numSamples, const Sample* const* inputs, Sample* const* outputs);
 
-    void runInputStage (int numSamples);
     void runConvolvers (int numSamples);
     void runRingingSlots (int numSamples);
 

@@ -132,11 +132,11 @@ TEST_F (Dispatch, OutOfRangeValuesActAsTheNearestValidOne)
         SCOPED_TRACE ("parameter " + std::to_string (c.index) + " = " + std::to_string (c.value));
         dsp->parameterChanged (c.index, c.nearest);
         const auto targets = targetSlots (*dsp);
-        const auto bassCut = dsp->bassCutCoefficients;
+        const auto bassCut = dsp->inputStage.bassCutCoefficients;
 
         dsp->parameterChanged (c.index, c.value);
         EXPECT_EQ (targetSlots (*dsp), targets);
-        EXPECT_EQ (dsp->bassCutCoefficients, bassCut);
+        EXPECT_EQ (dsp->inputStage.bassCutCoefficients, bassCut);
 
         dsp->parameterChanged (VEN::paramMix, 1.0f);
         settle (*dsp);
@@ -258,7 +258,7 @@ TEST_F (Filters, BassCutCornerDcAndNyquist)
     {
         SCOPED_TRACE (value);
         dsp->parameterChanged (VEN::paramBassCut, value);
-        const auto c = asArray (dsp->bassCutCoefficients);
+        const auto c = asArray (dsp->inputStage.bassCutCoefficients);
         EXPECT_NEAR (magnitude (c.data(), corner, fs), std::sqrt (0.5), 1e-9);
         EXPECT_NEAR (magnitude (c.data(), 0.0, fs), 0.0, 1e-12);
         EXPECT_NEAR (magnitude (c.data(), fs / 2.0, fs), 1.0, 1e-9);
@@ -272,8 +272,8 @@ TEST_F (Filters, BassCutCornerDcAndNyquist)
     dsp->sampleRate = lowRate;
     dsp->parameterChanged (VEN::paramBassCut, 1.0f);
     dsp->sampleRate = fs;
-    EXPECT_NEAR (magnitude (dsp->bassCutCoefficients, 0.995 * lowRate / 2.0, lowRate), std::sqrt (0.5), 1e-6);
-    EXPECT_TRUE (std::isfinite (dsp->bassCutCoefficients.a2));
+    EXPECT_NEAR (magnitude (dsp->inputStage.bassCutCoefficients, 0.995 * lowRate / 2.0, lowRate), std::sqrt (0.5), 1e-6);
+    EXPECT_TRUE (std::isfinite (dsp->inputStage.bassCutCoefficients.a2));
 }
 
 TEST_F (Filters, DuckAndMeterLowPasses)

@@ -524,7 +524,7 @@ TEST (Preparation, SameConfigurationKeepsTheResponseAndSilencesTheRunningState)
         EXPECT_TRUE (std::all_of (channel.begin(), channel.end(), [] (double x) { return x == 0.0; }));
     EXPECT_EQ (dsp->preDelayBuffer->writePositions[0], 0);
     const auto isZero = [] (const VEN::DSP::BiquadState& s) { return s.s1 == 0.0 && s.s2 == 0.0; };
-    EXPECT_TRUE (std::all_of (std::begin (dsp->bassCutState), std::end (dsp->bassCutState), isZero));
+    EXPECT_TRUE (std::all_of (std::begin (dsp->inputStage.bassCutState), std::end (dsp->inputStage.bassCutState), isZero));
     for (const auto& band : dsp->toneState)
         EXPECT_TRUE (std::all_of (std::begin (band), std::end (band), isZero));
     EXPECT_TRUE (std::all_of (std::begin (dsp->duckFilterState), std::end (dsp->duckFilterState), isZero));

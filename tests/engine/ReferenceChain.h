@@ -31,7 +31,7 @@ public:
           rateGain (dsp.rateGain),
           preDelay (2, std::vector<double> ((std::size_t) dsp.sampleRate, 0.0))
     {
-        bassCut = asArray (dsp.bassCutCoefficients);
+        bassCut = asArray (dsp.inputStage.bassCutCoefficients);
         duck = asArray (dsp.duckFilterCoefficients);
         meterFilter = asArray (dsp.meters.meterFilterCoefficients);
     }
@@ -54,7 +54,7 @@ public:
             if (slot != 5)
                 target[(std::size_t) slot] = targets[(std::size_t) slot];
 
-        bassCut = asArray (dsp.bassCutCoefficients);
+        bassCut = asArray (dsp.inputStage.bassCutCoefficients);
     }
 
     // One block, in place, with the engine's channel conventions.

@@ -1,0 +1,54 @@
+#include "InputStage.h"
+
+#include "ControlLaws.h"
+
+#include <algorithm>
+
+namespace VEN::DSP
+{
+
+void InputStage::prepare (int blockSize)
+{
+    for (auto& channel : filteredInput)
+        channel.assign ((std::size_t) blockSize, 0.0f);
+}
+
+void InputStage::reset()
+{
+    std::fill (std::begin (bassCutState), std::end (bassCutState), BiquadState {});
+}
+
+// 10 Hz to 1000 Hz, linear in the value.
+void InputStage::setBassCut (float value, double sampleRate)
+{
+    const float hertz = value * ControlLaw::bassCutSpanHz + ControlLaw::bassCutLowestHz;
+    constexpr double q = 0.7071067811865475;
+    bassCutCoefficients = designed (HighPass, sampleRate, (double) hertz, q, 1.0);
+}
+
+void InputStage::process (int numSamples, const ModeRouting& routing, int numOutputs, const Block& dryInput,
+                          const double (&gains)[maxChannels])
+{
+    const int numStage = std::min (routing.numStageChannels, numOutputs);
+    const int numAveraged = std::min (routing.numAveraged, numOutputs);
+    const double averaging = 1.0 / std::max (numAveraged, 1);
+
+    for (int j = 0; j < numStage; ++j)
+    {
+        const double gain = gains[j];
+        auto& filtered = filteredInput[(size_t) j];
+        auto& state = bassCutState[j];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double sum = 0.0;
+            for (int k = j; k < j + numAveraged; ++k)
+                sum += (k < maxChannels ? dryInput[(size_t) k][(size_t) i] : 0.0) * averaging;
+
+            const float v = (float) (sum * gain);
+            filtered[(size_t) i] = (float) runBiquad (bassCutCoefficients, state, v);
+        }
+    }
+}
+
+} // namespace VEN::DSP
