@@ -64,7 +64,7 @@ void ZERVBDsp::prepareSignalChain()
                                                    std::min (std::max (numInputs, numOutputs), maxChannels), (int) sampleRate);
 
     // The duck: a 20 Hz low-pass 40 dB down. The meters: 2 Hz ballistics.
-    duckFilterCoefficients = DSP::designed (DSP::LowPass, sampleRate, 20.0, 0.71, 0.01);
+    duck.prepare (sampleRate);
     meters.prepare (sampleRate);
 
     reverbAvailable.store (sampleRate <= maxReverbSampleRate);
@@ -289,7 +289,7 @@ void ZERVBDsp::applyDefaults()
     targetValues.duck = 1.0;
 
     routing = MODEROUTING[modeStereo];
-    duckCountdown = (int) sampleRate;
+    duck.start (sampleRate);
 
     sizeIndex = 3;
     setSpring (0.0f, paramSpring);
@@ -313,7 +313,7 @@ void ZERVBDsp::resetRunningState()
     preDelayBuffer->clear();
 
     inputStage.reset();
-    std::fill (std::begin (duckFilterState), std::end (duckFilterState), DSP::BiquadState {});
+    duck.reset();
     for (auto& band : toneState)
         std::fill (std::begin (band), std::end (band), DSP::BiquadState {});
     meters.reset();

@@ -3,6 +3,7 @@
 #include "ControlLaws.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace VEN::DSP
 {

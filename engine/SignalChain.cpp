@@ -248,20 +248,7 @@ double ZERVBDsp::outputSample (int ch, double raw, double wet)
     double x = (wet - dry) * cur.mix + dry;
     x *= cur.outputGain[ch];
 
-    const double y = DSP::runBiquad (duckFilterCoefficients, duckFilterState[ch], x);
-
-    if (cur.duck > 0.0)
-    {
-        // Only reaching 1 matters, so the count stops there rather than
-        // running on (and wrapping) while the duck glides out.
-        const int q = duckCountdown;
-        if (duckCountdown > 0)
-            --duckCountdown;
-        if (q <= 1)
-            targetValues.duck = 0.0;
-    }
-
-    return (y - x) * cur.duck + x;
+    return duck.process (ch, x, cur.duck, targetValues.duck);
 }
 
 //==============================================================================

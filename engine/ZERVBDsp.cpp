@@ -78,7 +78,7 @@ void ZERVBDsp::setMode (float value)
     const int mode = (int) value;
     if (mode >= 0 && mode <= 2)
         routing = MODEROUTING[mode];
-    duckCountdown = (int) sampleRate;
+    duck.start (sampleRate);
 }
 
 void ZERVBDsp::setLevels (float value, ZERVBParameterId id)

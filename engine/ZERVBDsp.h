@@ -8,6 +8,7 @@
 #include "InputStage.h"
 #include "IrResampler.h"
 #include "Meters.h"
+#include "ModeDuck.h"
 #include "ModeRouting.h"
 #include "ResponseResampler.h"
 #include "SharedResponses.h"
@@ -101,11 +102,9 @@ public:
     std::size_t maxIrLength = 0;
     DSP::InterpolatorTaps interpolatorTaps {};
     double decimatorTaps[DSP::resamplerMaxDecimatorTaps] {};
-    DSP::BiquadCoefficients duckFilterCoefficients;
-    DSP::BiquadState duckFilterState[8] {};
     DSP::BiquadState toneState[3][8] {};
     bool monoToStereo = false;
-    int duckCountdown = 0;
+    DSP::ModeDuck duck;
     int tailsActive = 0;
     int reloadCountdown = 0;
     int tailRemaining[numSlots] {};

@@ -206,7 +206,7 @@ TEST_F (Dispatch, ModeSwitchesRoutingAtOnceAndStartsTheDuck)
         SCOPED_TRACE (c.value);
         const auto before = dsp->routing;
         dsp->targetValues.duck = 0.0;
-        dsp->duckCountdown = 7;
+        dsp->duck.duckCountdown = 7;
 
         dsp->parameterChanged (VEN::paramMode, c.value);
 
@@ -217,7 +217,7 @@ TEST_F (Dispatch, ModeSwitchesRoutingAtOnceAndStartsTheDuck)
         EXPECT_EQ (dsp->routing.numPaths, expected.numPaths);
         EXPECT_EQ (dsp->routing.stageOfPath1, expected.stageOfPath1);
         EXPECT_EQ (dsp->targetValues.duck, 1.0);
-        EXPECT_EQ (dsp->duckCountdown, 48000);
+        EXPECT_EQ (dsp->duck.duckCountdown, 48000);
     }
 }
 
@@ -280,7 +280,7 @@ TEST_F (Filters, DuckAndMeterLowPasses)
 {
     // The duck: 20 Hz, Q 0.71, 40 dB down; a second-order RBJ low-pass has
     // gain Q at its corner and none at Nyquist.
-    const auto duck = dsp->duckFilterCoefficients;
+    const auto duck = dsp->duck.duckFilterCoefficients;
     EXPECT_NEAR (magnitude (duck, 0.0, fs), 0.01, 1e-12);
     EXPECT_NEAR (magnitude (duck, 20.0, fs), 0.01 * 0.71, 1e-9);
     EXPECT_NEAR (magnitude (duck, fs / 2.0, fs), 0.0, 1e-12);

@@ -144,7 +144,7 @@ void makeTransparent (Engine& dsp)
     const VEN::DSP::BiquadCoefficients identity { 1.0, 0.0, 0.0, 0.0, 0.0 };
     t.low = t.mid = t.high = identity;
     dsp.inputStage.bassCutCoefficients = identity;
-    dsp.duckCountdown = 0;
+    dsp.duck.duckCountdown = 0;
     dsp.rateGain = 1.0;
     settle (dsp);
 }

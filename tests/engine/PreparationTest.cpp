@@ -527,7 +527,7 @@ TEST (Preparation, SameConfigurationKeepsTheResponseAndSilencesTheRunningState)
     EXPECT_TRUE (std::all_of (std::begin (dsp->inputStage.bassCutState), std::end (dsp->inputStage.bassCutState), isZero));
     for (const auto& band : dsp->toneState)
         EXPECT_TRUE (std::all_of (std::begin (band), std::end (band), isZero));
-    EXPECT_TRUE (std::all_of (std::begin (dsp->duckFilterState), std::end (dsp->duckFilterState), isZero));
+    EXPECT_TRUE (std::all_of (std::begin (dsp->duck.duckFilterState), std::end (dsp->duck.duckFilterState), isZero));
     EXPECT_EQ (dsp->meters.value (0), 0.0);
     EXPECT_EQ (dsp->meters.value (1), 0.0);
 

@@ -32,7 +32,7 @@ public:
           preDelay (2, std::vector<double> ((std::size_t) dsp.sampleRate, 0.0))
     {
         bassCut = asArray (dsp.inputStage.bassCutCoefficients);
-        duck = asArray (dsp.duckFilterCoefficients);
+        duck = asArray (dsp.duck.duckFilterCoefficients);
         meterFilter = asArray (dsp.meters.meterFilterCoefficients);
     }
 
