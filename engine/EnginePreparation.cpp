@@ -56,12 +56,10 @@ void ZERVBDsp::prepareToPlay (double newSampleRate, int newBlockSize, int newNum
 // What depends on the rate and the channels alone.
 void ZERVBDsp::prepareSignalChain()
 {
-    rightDelayOffset = 12.0 * sampleRate / 1000.0;
     smoothingCoefficient = 1.0 - std::exp (-1.0 / (0.05 * sampleRate));
     monoToStereo = numInputs == 1 && numOutputs == 2;
 
-    preDelayBuffer = DSP::CircularBuffer::realloc (std::move (preDelayBuffer),
-                                                   std::min (std::max (numInputs, numOutputs), maxChannels), (int) sampleRate);
+    wetChain.prepare (std::min (std::max (numInputs, numOutputs), maxChannels), sampleRate);
 
     // The duck: a 20 Hz low-pass 40 dB down. The meters: 2 Hz ballistics.
     duck.prepare (sampleRate);
@@ -310,12 +308,10 @@ void ZERVBDsp::resetRunningState()
 {
     currentValues = targetValues;
 
-    preDelayBuffer->clear();
+    wetChain.reset();
 
     inputStage.reset();
     duck.reset();
-    for (auto& band : toneState)
-        std::fill (std::begin (band), std::end (band), DSP::BiquadState {});
     meters.reset();
 }
 

@@ -196,10 +196,9 @@ void ZERVBDsp::runWetAndOutput (int numSamples, Sample* const* outputs)
 }
 
 // Path p's wet sample i: the slots' outputs (the active slot fading in),
-// delayed, through the tone bands, with the spring and rate gains.
+// through the wet chain.
 double ZERVBDsp::wetSample (int p, int i)
 {
-    const auto& cur = currentValues;
     double w = 0.0;
 
     if (tailsActive > 0)
@@ -223,20 +222,7 @@ double ZERVBDsp::wetSample (int p, int i)
         w = (double) (convolverOutputs[(size_t) activeConvolvers[p]][(size_t) i] * convolverScale);
     }
 
-    const double delay = cur.preDelay + (p >= 1 ? rightDelayOffset : 0.0);
-    preDelayBuffer->write (p, w);
-    const int whole = (int) delay;
-    const double fraction = delay - whole;
-    const double a = preDelayBuffer->readBack (p, whole);
-    const double b = preDelayBuffer->readBack (p, whole + 1);
-    preDelayBuffer->advance (p);
-    w = a + (b - a) * fraction;
-
-    w = DSP::runBiquad (cur.low, toneState[0][p], w);
-    w = DSP::runBiquad (cur.mid, toneState[1][p], w);
-    w = DSP::runBiquad (cur.high, toneState[2][p], w);
-
-    return w * rateGain * cur.springGain;
+    return wetChain.process (p, w, currentValues, rateGain);
 }
 
 // Output channel ch before the power switch: wet and dry mixed, the output

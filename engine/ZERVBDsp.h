@@ -13,6 +13,7 @@
 #include "ResponseResampler.h"
 #include "SharedResponses.h"
 #include "SmoothedControls.h"
+#include "WetChain.h"
 #include "ZERVBParameterId.h"
 
 #include "fftconvolver/PageAllocation.h"
@@ -76,10 +77,8 @@ public:
     DSP::SmoothedControls targetValues;
     double decay = 1.0;  // 0.1 to 1; read when a load is made, not smoothed
     bool linked = false; // stored only: the processor implements the link
-    std::unique_ptr<DSP::CircularBuffer> preDelayBuffer = std::make_unique<DSP::CircularBuffer>();
     std::atomic<bool> powerOn { true };
     std::atomic<bool> reverbAvailable { true };
-    double rightDelayOffset = 0.0;
     std::array<std::vector<float>, numConvolvers> convolverOutputs;
     std::array<DSP::BankEntry, numBankEntries> bank;
     std::vector<float, fftconvolver::PageAllocator<float>> shapedIr;
@@ -102,7 +101,7 @@ public:
     std::size_t maxIrLength = 0;
     DSP::InterpolatorTaps interpolatorTaps {};
     double decimatorTaps[DSP::resamplerMaxDecimatorTaps] {};
-    DSP::BiquadState toneState[3][8] {};
+    DSP::WetChain wetChain;
     bool monoToStereo = false;
     DSP::ModeDuck duck;
     int tailsActive = 0;

@@ -520,12 +520,12 @@ TEST (Preparation, SameConfigurationKeepsTheResponseAndSilencesTheRunningState)
     EXPECT_EQ (dsp->fadeOutPosition[0], fadeOut);
     EXPECT_EQ (dsp->routing.numPaths, 1) << "Mono kept";
 
-    for (const auto& channel : dsp->preDelayBuffer->data)
+    for (const auto& channel : dsp->wetChain.preDelayBuffer->data)
         EXPECT_TRUE (std::all_of (channel.begin(), channel.end(), [] (double x) { return x == 0.0; }));
-    EXPECT_EQ (dsp->preDelayBuffer->writePositions[0], 0);
+    EXPECT_EQ (dsp->wetChain.preDelayBuffer->writePositions[0], 0);
     const auto isZero = [] (const VEN::DSP::BiquadState& s) { return s.s1 == 0.0 && s.s2 == 0.0; };
     EXPECT_TRUE (std::all_of (std::begin (dsp->inputStage.bassCutState), std::end (dsp->inputStage.bassCutState), isZero));
-    for (const auto& band : dsp->toneState)
+    for (const auto& band : dsp->wetChain.toneState)
         EXPECT_TRUE (std::all_of (std::begin (band), std::end (band), isZero));
     EXPECT_TRUE (std::all_of (std::begin (dsp->duck.duckFilterState), std::end (dsp->duck.duckFilterState), isZero));
     EXPECT_EQ (dsp->meters.value (0), 0.0);

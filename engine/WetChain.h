@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Biquad.h"
+#include "CircularBuffer.h"
+#include "SmoothedControls.h"
+
+#include <memory>
+
+namespace VEN::DSP
+{
+
+// After the slots: the pre-delay (the second path 12 ms later than the
+// first), the three tone bands and the spring and rate gains, per wet path.
+class WetChain
+{
+public:
+    void prepare (int numChannels, double sampleRate);
+    void reset();
+    double process (int path, double w, const SmoothedControls& cur, double rateGain);
+
+    std::unique_ptr<CircularBuffer> preDelayBuffer = std::make_unique<CircularBuffer>();
+    double rightDelayOffset = 0.0;
+    BiquadState toneState[3][8] {}; // per band (low, mid, high) and path
+};
+
+} // namespace VEN::DSP
