@@ -11,10 +11,12 @@
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -55,8 +57,21 @@ int runOne (double rate, int instances)
         processors.push_back (std::move (p));
     }
 
-    std::printf ("%9.1f Hz  %d instance%s  resident %7.1f MB (%6.1f MB before the first)  preparation ms:", rate,
-                 instances, instances == 1 ? " " : "s", residentMegabytes(), before);
+    // Memory an instance needs only later is faulted in by a background
+    // thread after its preparation: count it once it has all arrived.
+    const double prepared = residentMegabytes();
+    double settled = prepared;
+    for (int stable = 0, polls = 0; stable < 5 && polls < 400; ++polls)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        const double now = residentMegabytes();
+        stable = std::abs (now - settled) < 0.5 ? stable + 1 : 0;
+        settled = now;
+    }
+
+    std::printf ("%9.1f Hz  %d instance%s  resident %7.1f MB (%7.1f MB when prepared, %5.1f MB before the first)"
+                 "  preparation ms:",
+                 rate, instances, instances == 1 ? " " : "s", settled, prepared, before);
     for (double ms : preparations)
         std::printf (" %.0f", ms);
     std::printf ("\n");
