@@ -26,6 +26,19 @@ public:
     // at first use.
     void stop();
 
+    // While any engine of the process prepares, every background fault-in
+    // waits once it has done the first huge page of each range: fresh memory
+    // is faulted in at a fixed rate, and a host preparing one instance after
+    // another should not wait for the last one's later memory.
+    class PreparationScope
+    {
+    public:
+        PreparationScope();
+        ~PreparationScope();
+        PreparationScope (const PreparationScope&) = delete;
+        PreparationScope& operator= (const PreparationScope&) = delete;
+    };
+
 private:
     std::thread worker;
     std::atomic<bool> stopping { false };

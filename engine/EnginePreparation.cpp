@@ -29,6 +29,7 @@ void ZERVBDsp::prepareToPlay (double newSampleRate, int newBlockSize, int newNum
         newSampleRate = 48000.0;
 
     newBlockSize = std::max (newBlockSize, 0);
+    const DSP::BackgroundFaultIn::PreparationScope preparing;
 
     // Preparation may take its time; a load still spreading finishes here.
     finishLoad();
