@@ -25,11 +25,11 @@ juce::String settingsFilePath()
 
 } // namespace
 
-BaseEditor::BaseEditor (BaseProcessor& processor)
-    : juce::AudioProcessorEditor (processor),
-      baseProcessor (processor),
+BaseEditor::BaseEditor (BaseProcessor& editedProcessor)
+    : juce::AudioProcessorEditor (editedProcessor),
+      baseProcessor (editedProcessor),
       menu (*this, settingsFilePath()),
-      presetManager (processor)
+      presetManager (editedProcessor)
 {
     setOpaque (true);
 

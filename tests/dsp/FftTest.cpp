@@ -205,7 +205,7 @@ TEST_P(FftVariantTest, SteppedTransformsEqualWholeTransforms)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, FftVariantTest, ::testing::ValuesIn(variants()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 TEST(AudioFFT, ComplexSize)
 {

@@ -63,7 +63,8 @@ Fit fitSine(const float* y, size_t from, size_t to, double freq)
     double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
     for (size_t i = from; i < to; ++i)
     {
-        const double s = std::sin(TWO_PI * freq * i), c = std::cos(TWO_PI * freq * i);
+        const double phase = TWO_PI * freq * static_cast<double>(i);
+        const double s = std::sin(phase), c = std::cos(phase);
         ss += s * s;
         sc += s * c;
         cc += c * c;
@@ -76,7 +77,8 @@ Fit fitSine(const float* y, size_t from, size_t to, double freq)
     double residual = 0;
     for (size_t i = from; i < to; ++i)
     {
-        const double r = y[i] - a * std::sin(TWO_PI * freq * i) - b * std::cos(TWO_PI * freq * i);
+        const double phase = TWO_PI * freq * static_cast<double>(i);
+        const double r = y[i] - a * std::sin(phase) - b * std::cos(phase);
         residual += r * r;
     }
     return {std::hypot(a, b), std::sqrt(residual / static_cast<double>(to - from))};
@@ -88,7 +90,7 @@ TEST(Stretch, RatioTwoHalvesFrequencyAndAmplitude)
     const double freq = 1.0 / 32.0;
     std::vector<float> ir(n);
     for (size_t i = 0; i < n; ++i)
-        ir[i] = static_cast<float>(std::sin(TWO_PI * freq * i));
+        ir[i] = static_cast<float>(std::sin(TWO_PI * freq * static_cast<double>(i)));
 
     TwoStageFFTConvolver conv;
     const float* out = conv.stretch(ir.data(), ir.size(), 2.0);

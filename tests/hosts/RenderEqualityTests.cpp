@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P (Hosts, RenderEquality, testing::Values (
     Equality { Format::lv2, "Surf And Turf", 512 },
     Equality { Format::vst3, "Isolated Space", 256 },
     Equality { Format::lv2, "Dense Bass", 128 }),
-    [] (const auto& info) {
-        return std::string (HostedPlugin::name (info.param.format)) + "_" + std::to_string (info.index);
+    [] (const auto& paramInfo) {
+        return std::string (HostedPlugin::name (paramInfo.param.format)) + "_" + std::to_string (paramInfo.index);
     });
 
 } // namespace

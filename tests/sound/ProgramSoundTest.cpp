@@ -74,8 +74,8 @@ TEST_P (ProgramSound, RendersAsTheReference)
 }
 
 INSTANTIATE_TEST_SUITE_P (FactoryPrograms, ProgramSound, testing::ValuesIn (renderCases()),
-                          [] (const testing::TestParamInfo<RenderCase>& info) {
-                              const auto& c = info.param;
+                          [] (const testing::TestParamInfo<RenderCase>& paramInfo) {
+                              const auto& c = paramInfo.param;
                               return "program" + std::to_string (c.program) + "_" + std::to_string ((int) c.sampleRate)
                                    + "Hz_" + std::to_string (c.blockSize);
                           });
