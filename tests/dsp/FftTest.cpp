@@ -79,6 +79,8 @@ struct Variant
     const audiofft::detail::FftKernels* kernels;
 };
 
+void PrintTo(const Variant& variant, std::ostream* out) { *out << variant.name; }
+
 std::vector<Variant> variants()
 {
     std::vector<Variant> v{{"baseline", &audiofft::detail::baselineFftKernels()}};

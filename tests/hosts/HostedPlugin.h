@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <ostream>
 
 namespace zervb::test
 {
@@ -18,6 +19,9 @@ struct HostedPlugin
 
     static const char* name (Format format) { return format == Format::vst3 ? "VST3" : "LV2"; }
 };
+
+// How gtest shows a format parameter.
+inline void PrintTo (HostedPlugin::Format format, std::ostream* out) { *out << HostedPlugin::name (format); }
 
 // The hosted instance's parameter with this name, or null.
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& name);

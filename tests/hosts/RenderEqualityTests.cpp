@@ -18,6 +18,11 @@ struct Equality
     int blockSize;
 };
 
+void PrintTo (const Equality& c, std::ostream* out)
+{
+    *out << HostedPlugin::name (c.format) << ", " << c.program << ", blocks of " << c.blockSize;
+}
+
 class RenderEquality : public testing::TestWithParam<Equality> {};
 
 // A DAW hosting the built plug-in hears exactly what zervb-render writes:

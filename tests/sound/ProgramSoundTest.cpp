@@ -9,6 +9,15 @@
 
 #include <cmath>
 
+namespace zervb::sound
+{
+// gtest finds it beside RenderCase.
+void PrintTo (const RenderCase& c, std::ostream* out)
+{
+    *out << "program " << c.program << " at " << c.sampleRate << " Hz, blocks of " << c.blockSize;
+}
+} // namespace zervb::sound
+
 namespace
 {
 
