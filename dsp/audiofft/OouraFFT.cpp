@@ -1,5 +1,7 @@
 #include "audiofft/OouraFFT.h"
 
+#include "ven_dsp/MathConstants.h"
+
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -10,7 +12,7 @@ namespace audiofft
 
 namespace
 {
-constexpr double TWO_PI = 6.283185307179586476925286766559;
+using VEN::DSP::TWO_PI;
 
 // cos and sin of -2 pi q / N for every q, N a power of two: computed over the
 // first eighth of the circle and taken from there by its symmetries (the

@@ -1,5 +1,7 @@
 #include "ven_dsp/FilterDesign.h"
 
+#include "ven_dsp/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,9 +10,6 @@ namespace VEN::DSP
 
 namespace
 {
-
-constexpr double TWO_PI = 6.283185307179586;
-constexpr double PI = 3.141592653589793;
 
 void writeNormalised(double* c, double b0, double b1, double b2, double a0, double a1, double a2)
 {

@@ -1,6 +1,7 @@
 #include "audiofft/AudioFFT.h"
 #include "audiofft/OouraFFT.h"
 #include "Reference.h"
+#include "ven_dsp/MathConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ using zervb::test::randomSignal;
 namespace
 {
 
-constexpr double TWO_PI = 6.283185307179586476925286766559;
+using VEN::DSP::TWO_PI;
 constexpr double FLOAT_EPS = 1.0 / (1 << 23);
 
 struct Spectrum

@@ -1,5 +1,6 @@
 #include "fftconvolver/TwoStageFFTConvolver.h"
 #include "Reference.h"
+#include "ven_dsp/MathConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ using fftconvolver::TwoStageFFTConvolver;
 namespace
 {
 
-constexpr double TWO_PI = 6.283185307179586;
+using VEN::DSP::TWO_PI;
 
 TEST(Stretch, RatioOneReturnsTheInputFollowedByZeros)
 {

@@ -1,6 +1,8 @@
 // Plain radix-2 complex FFT for the offline tools (generation and analysis).
 #pragma once
 
+#include "fftconvolver/NextPowerOfTwo.h"
+
 #include <complex>
 #include <cstddef>
 #include <vector>
@@ -28,7 +30,7 @@ private:
     std::vector<std::size_t> reversed;
 };
 
-std::size_t nextPowerOfTwo (std::size_t n);
+using fftconvolver::NextPowerOfTwo;
 
 // Zero-padded spectrum of a real signal, of the given (power of two) size.
 template <typename Sample>

@@ -1,12 +1,14 @@
 #include "Resampler.h"
 
+#include "ven_dsp/MathConstants.h"
+
 #include <cmath>
 
 namespace VEN::SpringGen
 {
 namespace
 {
-    constexpr double PI = 3.14159265358979323846;
+    using DSP::PI;
 
     double besselI0 (double x)
     {
