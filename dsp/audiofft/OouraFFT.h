@@ -1,6 +1,28 @@
-// The project's real FFT: a radix-4 (with a final radix-2 pass where needed)
-// self-sorting complex transform of length N/2 in double precision, wrapped
-// into a real transform by one post- or pre-processing step.
+// The project's real FFT (the class name is historical; the algorithm is the
+// one described here, run by FftKernels.inc).
+//
+// N real samples (N a power of two) are read as n = N/2 complex ones, even
+// samples real and odd ones imaginary, and transformed by a complex FFT of
+// length n; a final step separates that packed spectrum into the N/2 + 1
+// bins of the real signal. The inverse packs the bins first, runs the same
+// complex passes with the real and imaginary arrays exchanged (which makes
+// them an inverse transform) and scales by 1/N as it writes the samples.
+// Samples and bins are floats; everything in between is double.
+//
+// The complex FFT is a radix-4 decimation-in-frequency Stockham transform:
+// self-sorting, no bit reversal, each pass reading one pair of split real
+// and imaginary arrays and writing the other. When log2(n) is odd, the
+// remaining radix-2 pass is not run on its own but folded into the
+// separation step (forward) or the sample store (inverse). A transform is
+// stepCount() = radix-4 passes + 2 steps (load, the passes, store), which
+// callers may run one at a time.
+//
+// Twiddles come from tables made once per length and shared process-wide,
+// computed from the first eighth of the unit circle by its symmetries. From
+// n = 2048 on, the work arrays skip a cache line after every 4 KiB, so that
+// butterfly operands a power of two apart do not evict each other. The
+// kernels are built for the baseline instruction set and, on x86-64, again
+// for AVX2 with FMA; the processor decides at run time.
 #pragma once
 
 #include "audiofft/AudioFFT.h"

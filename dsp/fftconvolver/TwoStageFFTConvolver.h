@@ -119,12 +119,16 @@ public:
     bool hasFirstTailStage() const { return hasFirstTail; }
     bool hasTailStage() const { return hasTail; }
 
-    // Hooks for running the second tail stage elsewhere: process waits before
-    // it touches tailOutput or backgroundInput, and starts after refilling
-    // backgroundInput. The defaults run it at once on the calling thread.
+protected:
+    // An extension point for a subclass that runs the second tail stage on a
+    // worker thread; nothing in the product overrides these, and with the
+    // defaults TailScheduling::Hooks computes each block at once on the
+    // calling thread. Under Hooks, process calls waitForBackgroundProcessing
+    // before it touches tailOutput or backgroundInput, and
+    // startBackgroundProcessing after refilling backgroundInput; the worker
+    // then runs doBackgroundProcessing, which convolves one tail block.
     virtual void startBackgroundProcessing();
     virtual void waitForBackgroundProcessing();
-
     void doBackgroundProcessing();
 
 private:
