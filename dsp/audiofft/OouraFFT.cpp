@@ -2,6 +2,7 @@
 
 #include "ven_dsp/MathConstants.h"
 
+#include <cassert>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -126,6 +127,7 @@ OouraFFT::OouraFFT(const detail::FftKernels& kernels_) : kernels(kernels_) {}
 
 void OouraFFT::init(size_t newSize)
 {
+    assert(newSize == 0 || (newSize >= 2 && (newSize & (newSize - 1)) == 0));
     if (newSize == size)
         return;
     size = newSize;
@@ -174,19 +176,29 @@ std::shared_ptr<const OouraFFT::Tables> OouraFFT::tablesFor(size_t size)
     return tables;
 }
 
-void OouraFFT::fft(const float* data, float* re, float* im) { kernels.forward(plan, data, re, im); }
+void OouraFFT::fft(const float* data, float* re, float* im)
+{
+    assert(size > 0 && data != nullptr && re != nullptr && im != nullptr);
+    kernels.forward(plan, data, re, im);
+}
 
-void OouraFFT::ifft(float* data, const float* re, const float* im) { kernels.inverse(plan, data, re, im); }
+void OouraFFT::ifft(float* data, const float* re, const float* im)
+{
+    assert(size > 0 && data != nullptr && re != nullptr && im != nullptr);
+    kernels.inverse(plan, data, re, im);
+}
 
 size_t OouraFFT::stepCount() const { return size == 0 ? 0 : plan.fullPasses + 2; }
 
 void OouraFFT::fftStep(size_t step, const float* data, float* re, float* im)
 {
+    assert(step < stepCount());
     kernels.forwardStep(plan, step, data, re, im);
 }
 
 void OouraFFT::ifftStep(size_t step, float* data, const float* re, const float* im)
 {
+    assert(step < stepCount());
     kernels.inverseStep(plan, step, data, re, im);
 }
 

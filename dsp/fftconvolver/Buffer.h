@@ -4,6 +4,7 @@
 
 #include "fftconvolver/PageAllocation.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -39,6 +40,7 @@ public:
     // block holding many spectra); it neither clears nor frees them.
     void attach(T* storage, size_t n)
     {
+        assert(storage != nullptr || n == 0);
         release();
         data = storage;
         length = n;
@@ -60,6 +62,7 @@ public:
     // least as long.
     void copyFrom(const Buffer& other)
     {
+        assert(other.length >= length);
         if (length > 0 && other.data != data)
             std::memcpy(data, other.data, length * sizeof(T));
     }
@@ -80,8 +83,16 @@ public:
     T* get() { return data; }
     const T* get() const { return data; }
     size_t size() const { return length; }
-    T& operator[](size_t i) { return data[i]; }
-    const T& operator[](size_t i) const { return data[i]; }
+    T& operator[](size_t i)
+    {
+        assert(i < length);
+        return data[i];
+    }
+    const T& operator[](size_t i) const
+    {
+        assert(i < length);
+        return data[i];
+    }
 
 private:
     static constexpr size_t ALIGNMENT = 64;

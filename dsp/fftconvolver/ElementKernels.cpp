@@ -1,5 +1,7 @@
 #include "fftconvolver/ElementKernels.h"
 
+#include <cassert>
+
 // The loops are plain element-wise code; on x86-64 the compiler also builds
 // an AVX2 copy of each (without fused multiply-add, so both copies round
 // identically) and the loader picks the one the processor runs.
@@ -22,6 +24,7 @@ ZERVB_ELEMENT_LOOP void Sum(float* __restrict result, const float* __restrict a,
 
 void ComplexMultiplyAccumulate(SplitComplex& result, const SplitComplex& a, const SplitComplex& b)
 {
+    assert(a.size >= result.size && b.size >= result.size);
     ComplexMultiplyAccumulate(result.re.get(), result.im.get(), a.re.get(), a.im.get(), b.re.get(),
                               b.im.get(), result.size);
 }

@@ -4,6 +4,7 @@
 #include "fftconvolver/NextPowerOfTwo.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -337,6 +338,7 @@ void FFTConvolver::finishCurrentBlock(float* output, size_t pos, size_t n)
 
 void FFTConvolver::process(const float* input, float* output, size_t len)
 {
+    assert(len == 0 || (input != nullptr && output != nullptr));
     followSource();
     if (segmentCount == 0)
     {
@@ -398,6 +400,8 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
 
 void FFTConvolver::beginBlock(const float* input, float* output)
 {
+    assert(input != nullptr && output != nullptr);
+    assert(inputFill == 0);
     followSource();
     blockSegments = segmentCount;
     blockSlot = currentSlot;

@@ -1,5 +1,6 @@
 #include "fftconvolver/PageAllocation.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -76,6 +77,7 @@ void faultIn(void* block, size_t bytes)
 
 void* allocateZeroed(size_t bytes, size_t alignment)
 {
+    assert(alignment > 0 && alignment <= 4096 && (alignment & (alignment - 1)) == 0);
 #if ZERVB_MAPPED_BLOCKS
     if (bytes >= largeAllocationBytes)
     {

@@ -6,6 +6,7 @@
 
 #include "fftconvolver/SpectrumStore.h"
 
+#include <cassert>
 #include <cstddef>
 #include <vector>
 
@@ -39,7 +40,13 @@ public:
         return s;
     }
 
-    void giveBack(SplitComplex* s) { unused.push_back(s); }
+    // Only what take lent: more would make push_back allocate.
+    void giveBack(SplitComplex* s)
+    {
+        assert(s != nullptr);
+        assert(unused.size() < spectra.size());
+        unused.push_back(s);
+    }
 
     size_t size() const { return spectra.size(); }
     size_t available() const { return unused.size(); }

@@ -5,6 +5,7 @@
 
 #include "fftconvolver/SplitComplex.h"
 
+#include <cassert>
 #include <cstddef>
 #include <memory>
 
@@ -36,8 +37,16 @@ public:
         spectrumCount = 0;
     }
 
-    SplitComplex& operator[](size_t i) { return spectra[i]; }
-    const SplitComplex& operator[](size_t i) const { return spectra[i]; }
+    SplitComplex& operator[](size_t i)
+    {
+        assert(i < spectrumCount);
+        return spectra[i];
+    }
+    const SplitComplex& operator[](size_t i) const
+    {
+        assert(i < spectrumCount);
+        return spectra[i];
+    }
     size_t size() const { return spectrumCount; }
     bool empty() const { return spectrumCount == 0; }
 

@@ -3,6 +3,7 @@
 #include "fftconvolver/NextPowerOfTwo.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace fftconvolver
@@ -440,6 +441,8 @@ void TwoStageFFTConvolver::completeSpreadBlock()
 
 void TwoStageFFTConvolver::process(const float* input, float* output, size_t len)
 {
+    assert(len == 0 || (input != nullptr && output != nullptr));
+    assert(len == 0 || input + len <= output || output + len <= input);
     updateInputCount += len;
     headConvolver.process(input, output, len);
     if (tailInput.size() == 0 || len == 0)

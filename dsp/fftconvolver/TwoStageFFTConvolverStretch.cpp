@@ -6,6 +6,7 @@
 #include "fftconvolver/NextPowerOfTwo.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace fftconvolver
@@ -13,6 +14,8 @@ namespace fftconvolver
 
 const float* TwoStageFFTConvolver::stretch(const float* ir, size_t irLen, double ratio)
 {
+    assert(ir != nullptr || irLen == 0);
+    assert(ratio > 0.0);
     const size_t n = NextPowerOfTwo(irLen);
     const size_t a = 2 * n;
 

@@ -3,6 +3,7 @@
 #include "ven_dsp/MathConstants.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace VEN::DSP
@@ -199,6 +200,7 @@ void designHighPass(double* c, double fs, double f, double q, double g)
 
 void prototype(double* c, PrototypeFilterType type, double fs, double frequency, double q, double g)
 {
+    assert(c != nullptr && fs > 0.0 && q > 0.0);
     const double f = std::min(frequency, 0.995 * fs * 0.5);
     const double w = f * TWO_PI / fs;
     const double s = std::sin(w);
@@ -256,6 +258,7 @@ void prototype(double* c, PrototypeFilterType type, double fs, double frequency,
 
 void prewarped(double* c, PrototypeFilterType type, double fs, double f, double q, double g)
 {
+    assert(c != nullptr && fs > 0.0 && q > 0.0);
     switch (type)
     {
     case Peak:
