@@ -10,18 +10,18 @@ namespace VEN
 namespace
 {
 
-constexpr int meterPeriodMs = 41;
+    constexpr int meterPeriodMs = 41;
 
-juce::Image commonImage (const void* data, int size)
-{
-    return juce::ImageCache::getFromMemory (data, size);
-}
+    juce::Image commonImage (const void* data, int size)
+    {
+        return juce::ImageCache::getFromMemory (data, size);
+    }
 
-juce::String settingsFilePath()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
-           + "/Vennfield/settings.json";
-}
+    juce::String settingsFilePath()
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
+             + "/Vennfield/settings.json";
+    }
 
 } // namespace
 

@@ -41,15 +41,15 @@ class OouraFFT : public detail::AudioFFTImpl
 public:
     OouraFFT();
     // Pins one kernel variant (tests compare the variants against each other).
-    explicit OouraFFT(const detail::FftKernels& kernels);
+    explicit OouraFFT (const detail::FftKernels& kernels);
     ~OouraFFT() override = default;
 
-    void init(size_t size) override;
-    void fft(const float* data, float* re, float* im) override;
-    void ifft(float* data, const float* re, const float* im) override;
+    void init (size_t size) override;
+    void fft (const float* data, float* re, float* im) override;
+    void ifft (float* data, const float* re, const float* im) override;
     size_t stepCount() const override;
-    void fftStep(size_t step, const float* data, float* re, float* im) override;
-    void ifftStep(size_t step, float* data, const float* re, const float* im) override;
+    void fftStep (size_t step, const float* data, float* re, float* im) override;
+    void ifftStep (size_t step, float* data, const float* re, const float* im) override;
 
     // The pass list and twiddle tables of one length. They depend on the
     // length alone, so every transform of that length in the process uses
@@ -62,7 +62,7 @@ public:
     };
 
 private:
-    static std::shared_ptr<const Tables> tablesFor(size_t size);
+    static std::shared_ptr<const Tables> tablesFor (size_t size);
 
     const detail::FftKernels& kernels;
     size_t size = 0;

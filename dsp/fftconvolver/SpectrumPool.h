@@ -17,13 +17,13 @@ class SpectrumPool
 {
 public:
     // Allocates all of them; taking and giving back never allocate.
-    void init(size_t count, size_t bins)
+    void init (size_t count, size_t bins)
     {
         unused.clear();
-        spectra.init(count, bins);
-        unused.reserve(count);
+        spectra.init (count, bins);
+        unused.reserve (count);
         for (size_t i = 0; i < count; ++i)
-            unused.push_back(&spectra[count - 1 - i]);
+            unused.push_back (&spectra[count - 1 - i]);
         misses = 0;
     }
 
@@ -41,11 +41,11 @@ public:
     }
 
     // Only what take lent: more would make push_back allocate.
-    void giveBack(SplitComplex* s)
+    void giveBack (SplitComplex* s)
     {
-        assert(s != nullptr);
-        assert(unused.size() < spectra.size());
-        unused.push_back(s);
+        assert (s != nullptr);
+        assert (unused.size() < spectra.size());
+        unused.push_back (s);
     }
 
     size_t size() const { return spectra.size(); }

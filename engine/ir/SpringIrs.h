@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#define ZERVB_DECLARE_SPRING_IR(k, g, z) \
+#define ZERVB_DECLARE_SPRING_IR(k, g, z)                                      \
     extern "C" const float IR##k##_22050[VEN::IR::arrayLength (g, z, 22050)]; \
     extern "C" const float IR##k##_24000[VEN::IR::arrayLength (g, z, 24000)];
 ZERVB_SPRING_IR_LIST (ZERVB_DECLARE_SPRING_IR)

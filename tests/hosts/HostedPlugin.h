@@ -12,7 +12,11 @@ namespace zervb::test
 // exactly as a JUCE-based host would load it.
 struct HostedPlugin
 {
-    enum class Format { vst3, lv2 };
+    enum class Format
+    {
+        vst3,
+        lv2
+    };
 
     static std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRate, int blockSize,
                                                             juce::String& error);

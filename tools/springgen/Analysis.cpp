@@ -148,7 +148,7 @@ std::vector<double> echoSpacingSeconds (const Response& r, const std::vector<dou
     {
         const std::size_t size = NextPowerOfTwo (2 * envelope.size());
         Spectrum s = spectrumOf (envelope.data(), envelope.size(), size);
-        s[0] = 0.0;   // without the mean, only the repetition remains
+        s[0] = 0.0; // without the mean, only the repetition remains
         for (auto& v : s)
             v = std::norm (v);
         Fft (size).inverse (s);

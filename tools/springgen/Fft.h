@@ -14,7 +14,7 @@ using Spectrum = std::vector<std::complex<double>>;
 class Fft
 {
 public:
-    explicit Fft (std::size_t size);   // a power of two
+    explicit Fft (std::size_t size); // a power of two
 
     std::size_t size() const { return n; }
     // X[k] = sum x[j] e^(-2 pi i jk/n), in place.

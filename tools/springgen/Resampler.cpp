@@ -40,7 +40,7 @@ namespace
 
 Resampler::Resampler (double rate, double cutoffHz, double halfWidthSeconds, double kaiserBeta) : inputRate (rate)
 {
-    const double width = halfWidthSeconds * rate;   // in input samples
+    const double width = halfWidthSeconds * rate; // in input samples
     halfTaps = (int) std::ceil (width);
     const int taps = 2 * halfTaps;
     const double bandwidth = 2.0 * cutoffHz / rate; // of the sinc, in cycles per input sample
