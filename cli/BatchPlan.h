@@ -9,7 +9,7 @@ namespace zervb::cli
 
 struct BatchJob
 {
-    juce::String inputName;   // as given on the command line, for the messages
+    juce::String inputName; // as given on the command line, for the messages
     juce::File input;
     juce::File output;
 };
@@ -17,7 +17,7 @@ struct BatchJob
 struct BatchPlan
 {
     std::vector<BatchJob> jobs;
-    juce::String error;       // empty when every input has an output of its own
+    juce::String error; // empty when every input has an output of its own
 };
 
 // Where -d puts the result for `input`: the input's name in `folder`,

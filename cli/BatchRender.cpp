@@ -96,7 +96,7 @@ namespace
         const std::vector<BatchJob>& jobs;
         const bool liveStatus;
         std::mutex mutex;
-        std::vector<int> percent;  // -1: not running
+        std::vector<int> percent; // -1: not running
         bool statusShown = false;
         int failures = 0;
     };

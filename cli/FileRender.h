@@ -8,8 +8,8 @@ namespace zervb::cli
 
 struct FileResult
 {
-    juce::String error;     // empty on success
-    double seconds = 0.0;   // length of what was written
+    juce::String error;   // empty on success
+    double seconds = 0.0; // length of what was written
 };
 
 // Runs `source` through a ZE-RVB processor of its own, set up by `options`,

@@ -14,115 +14,115 @@ using namespace zervb::cli;
 
 namespace
 {
-    int failWith (const juce::String& message, int code = 1)
+int failWith (const juce::String& message, int code = 1)
+{
+    std::cerr << "zervb-render: " << message << std::endl;
+    return code;
+}
+
+// A bar on stderr for renders long enough to wait for, only on a terminal.
+class ProgressBar
+{
+public:
+    explicit ProgressBar (bool enabled) : active (enabled) {}
+
+    ~ProgressBar()
     {
-        std::cerr << "zervb-render: " << message << std::endl;
-        return code;
+        if (shown)
+            std::fputs ("\n", stderr);
     }
 
-    // A bar on stderr for renders long enough to wait for, only on a terminal.
-    class ProgressBar
+    void update (double fraction)
     {
-    public:
-        explicit ProgressBar (bool enabled) : active (enabled) {}
+        if (! active)
+            return;
 
-        ~ProgressBar()
-        {
-            if (shown)
-                std::fputs ("\n", stderr);
-        }
+        const int percent = juce::jlimit (0, 100, (int) (fraction * 100.0));
+        if (percent == lastPercent)
+            return;
 
-        void update (double fraction)
-        {
-            if (! active)
-                return;
-
-            const int percent = juce::jlimit (0, 100, (int) (fraction * 100.0));
-            if (percent == lastPercent)
-                return;
-
-            lastPercent = percent;
-            shown = true;
-            const int filled = percent * width / 100;
-            std::fprintf (stderr, "\r[%s%s] %3d%%", juce::String::repeatedString ("#", filled).toRawUTF8(),
-                          juce::String::repeatedString (" ", width - filled).toRawUTF8(), percent);
-            std::fflush (stderr);
-        }
-
-    private:
-        static constexpr int width = 40;
-        bool active;
-        bool shown = false;
-        int lastPercent = -1;
-    };
-
-    // Renders longer than this get a progress bar.
-    constexpr double progressAfterSeconds = 5.0;
-
-    juce::File fromWorkingDirectory (const juce::String& path)
-    {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        lastPercent = percent;
+        shown = true;
+        const int filled = percent * width / 100;
+        std::fprintf (stderr, "\r[%s%s] %3d%%", juce::String::repeatedString ("#", filled).toRawUTF8(),
+                      juce::String::repeatedString (" ", width - filled).toRawUTF8(), percent);
+        std::fflush (stderr);
     }
 
-    int reportWritten (const juce::File& file, const FileResult& result)
-    {
-        if (result.error.isNotEmpty())
-            return failWith (result.error);
+private:
+    static constexpr int width = 40;
+    bool active;
+    bool shown = false;
+    int lastPercent = -1;
+};
 
-        std::cerr << "zervb-render: wrote " << file.getFullPathName() << " (" << juce::String (result.seconds, 2) << " s)"
-                  << std::endl;
-        return 0;
+// Renders longer than this get a progress bar.
+constexpr double progressAfterSeconds = 5.0;
+
+juce::File fromWorkingDirectory (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+int reportWritten (const juce::File& file, const FileResult& result)
+{
+    if (result.error.isNotEmpty())
+        return failWith (result.error);
+
+    std::cerr << "zervb-render: wrote " << file.getFullPathName() << " (" << juce::String (result.seconds, 2) << " s)"
+              << std::endl;
+    return 0;
+}
+
+int renderOne (const RenderOptions& options)
+{
+    LoadedAudio source;
+
+    if (options.inputPaths.isEmpty())
+    {
+        source.sampleRate = demoSampleRate;
+        source.samples = makeDemoPhrase (demoSampleRate);
+    }
+    else
+    {
+        source = readAudioFile (fromWorkingDirectory (options.inputPaths[0]));
+        if (source.error.isNotEmpty())
+            return failWith (source.error);
     }
 
-    int renderOne (const RenderOptions& options)
+    const auto outputFile = options.outputPath.isNotEmpty() ? fromWorkingDirectory (options.outputPath)
+                                                            : defaultOutputFile (options);
+
+    if (auto error = checkOutputFile (outputFile, options.bitDepth); error.isNotEmpty())
+        return failWith (error);
+
+    const bool longRender = source.samples.getNumSamples() > progressAfterSeconds * source.sampleRate;
+    ProgressBar bar (longRender && isatty (STDERR_FILENO));
+
+    const auto result = renderToFile (source, outputFile, options, [&bar] (double fraction) { bar.update (fraction); });
+    return reportWritten (outputFile, result);
+}
+
+int renderAll (const RenderOptions& options)
+{
+    const auto folder = fromWorkingDirectory (options.outputFolder);
+    const auto plan = planBatch (options.inputPaths, folder, juce::File::getCurrentWorkingDirectory());
+
+    if (plan.error.isNotEmpty())
+        return failWith (plan.error, 2);
+
+    // Settings that one file cannot take, none can: say so once, before any work.
     {
-        LoadedAudio source;
-
-        if (options.inputPaths.isEmpty())
-        {
-            source.sampleRate = demoSampleRate;
-            source.samples = makeDemoPhrase (demoSampleRate);
-        }
-        else
-        {
-            source = readAudioFile (fromWorkingDirectory (options.inputPaths[0]));
-            if (source.error.isNotEmpty())
-                return failWith (source.error);
-        }
-
-        const auto outputFile = options.outputPath.isNotEmpty() ? fromWorkingDirectory (options.outputPath)
-                                                                 : defaultOutputFile (options);
-
-        if (auto error = checkOutputFile (outputFile, options.bitDepth); error.isNotEmpty())
+        VEN::ZERVBProcessor probe;
+        if (auto error = applyOptions (probe, options); error.isNotEmpty())
             return failWith (error);
-
-        const bool longRender = source.samples.getNumSamples() > progressAfterSeconds * source.sampleRate;
-        ProgressBar bar (longRender && isatty (STDERR_FILENO));
-
-        const auto result = renderToFile (source, outputFile, options, [&bar] (double fraction) { bar.update (fraction); });
-        return reportWritten (outputFile, result);
     }
 
-    int renderAll (const RenderOptions& options)
-    {
-        const auto folder = fromWorkingDirectory (options.outputFolder);
-        const auto plan = planBatch (options.inputPaths, folder, juce::File::getCurrentWorkingDirectory());
+    if (! folder.isDirectory() && ! folder.createDirectory())
+        return failWith ("cannot create the folder " + folder.getFullPathName());
 
-        if (plan.error.isNotEmpty())
-            return failWith (plan.error, 2);
-
-        // Settings that one file cannot take, none can: say so once, before any work.
-        {
-            VEN::ZERVBProcessor probe;
-            if (auto error = applyOptions (probe, options); error.isNotEmpty())
-                return failWith (error);
-        }
-
-        if (! folder.isDirectory() && ! folder.createDirectory())
-            return failWith ("cannot create the folder " + folder.getFullPathName());
-
-        return renderBatch (plan.jobs, options, isatty (STDERR_FILENO)) == 0 ? 0 : 1;
-    }
+    return renderBatch (plan.jobs, options, isatty (STDERR_FILENO)) == 0 ? 0 : 1;
+}
 }
 
 int main (int argc, char* argv[])

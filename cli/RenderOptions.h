@@ -18,18 +18,18 @@ struct RenderOptions
         bool normalised = false; // "NAME=norm:0.25"
     };
 
-    juce::StringArray inputPaths;           // empty: render the built-in demo phrase
+    juce::StringArray inputPaths; // empty: render the built-in demo phrase
     juce::String outputPath;
-    juce::String outputFolder;              // -d: one output per input, named after it
-    juce::String impulseResponsePath;       // --ir: the settings' response instead of a render
+    juce::String outputFolder;        // -d: one output per input, named after it
+    juce::String impulseResponsePath; // --ir: the settings' response instead of a render
     std::optional<double> impulseSampleRate;
-    juce::String program;                   // name or index; empty: the defaults
+    juce::String program; // name or index; empty: the defaults
     juce::Array<Setting> settings;
     int blockSize = 512;
     int bitDepth = 24;
     bool doublePrecision = false;
     bool monoOutput = false;
-    std::optional<double> tailSeconds;      // empty: until the reverb has died away
+    std::optional<double> tailSeconds; // empty: until the reverb has died away
     bool showList = false;
     bool showHelp = false;
 
@@ -39,7 +39,7 @@ struct RenderOptions
 struct ParseResult
 {
     RenderOptions options;
-    juce::String error;                     // empty on success
+    juce::String error; // empty on success
 };
 
 ParseResult parseArguments (const juce::StringArray& args);

@@ -10,26 +10,26 @@ namespace VEN
 namespace
 {
 
-constexpr int meterPeriodMs = 41;
+    constexpr int meterPeriodMs = 41;
 
-juce::Image commonImage (const void* data, int size)
-{
-    return juce::ImageCache::getFromMemory (data, size);
-}
+    juce::Image commonImage (const void* data, int size)
+    {
+        return juce::ImageCache::getFromMemory (data, size);
+    }
 
-juce::String settingsFilePath()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
-           + "/Vennfield/settings.json";
-}
+    juce::String settingsFilePath()
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
+             + "/Vennfield/settings.json";
+    }
 
 } // namespace
 
-BaseEditor::BaseEditor (BaseProcessor& processor)
-    : juce::AudioProcessorEditor (processor),
-      baseProcessor (processor),
+BaseEditor::BaseEditor (BaseProcessor& editedProcessor)
+    : juce::AudioProcessorEditor (editedProcessor),
+      baseProcessor (editedProcessor),
       menu (*this, settingsFilePath()),
-      presetManager (processor)
+      presetManager (editedProcessor)
 {
     setOpaque (true);
 

@@ -23,7 +23,7 @@ namespace VEN
 class BaseEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
-    explicit BaseEditor (BaseProcessor& processor);
+    explicit BaseEditor (BaseProcessor& editedProcessor);
     ~BaseEditor() override;
 
     // The editor owns every registered control from here on.

@@ -35,11 +35,11 @@ struct PreferenceChoice
 
 struct PreferenceGroup
 {
-    const char* title;    // sub-menu text
-    const char* key;      // settings-file property
+    const char* title; // sub-menu text
+    const char* key;   // settings-file property
     const PreferenceChoice* choices;
     int numChoices;
-    MenuChoice fallback;  // for a missing or unknown stored text
+    MenuChoice fallback; // for a missing or unknown stored text
 };
 
 inline constexpr PreferenceChoice knobModeChoices[] = {

@@ -9,16 +9,16 @@ namespace VEN
 namespace
 {
 
-// Equal within rounding, relative to the larger magnitude; non-finite
-// values only equal themselves.
-bool nearlyEqual (double a, double b)
-{
-    if (! (std::isfinite (a) && std::isfinite (b)))
-        return a == b;
-    const double difference = std::abs (a - b);
-    return difference <= std::numeric_limits<double>::min()
-           || difference <= std::max (std::abs (a), std::abs (b)) * std::numeric_limits<double>::epsilon();
-}
+    // Equal within rounding, relative to the larger magnitude; non-finite
+    // values only equal themselves.
+    bool nearlyEqual (double a, double b)
+    {
+        if (! (std::isfinite (a) && std::isfinite (b)))
+            return a == b;
+        const double difference = std::abs (a - b);
+        return difference <= std::numeric_limits<double>::min()
+            || difference <= std::max (std::abs (a), std::abs (b)) * std::numeric_limits<double>::epsilon();
+    }
 
 } // namespace
 

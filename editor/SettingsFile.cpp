@@ -6,61 +6,61 @@ namespace VEN::SettingsFile
 namespace
 {
 
-MenuChoice choiceFor (const juce::var& settings, const PreferenceGroup& group)
-{
-    const auto& fallback = findChoice (group, group.fallback);
-    const auto text = settings.getProperty (group.key, fallback.storedText).toString();
-    for (int i = 0; i < group.numChoices; ++i)
-        if (text == group.choices[i].storedText)
-            return group.choices[i].id;
-    return group.fallback;
-}
-
-// JUCE's JSON parser recurses once per nesting level, so a damaged file of
-// nothing but brackets would overflow the stack of the thread that opens the
-// editor. Our file is one flat object; anything nested deeper is not ours.
-bool nestsAtMost (const juce::String& text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    MenuChoice choiceFor (const juce::var& settings, const PreferenceGroup& group)
     {
-        const auto c = *p;
+        const auto& fallback = findChoice (group, group.fallback);
+        const auto text = settings.getProperty (group.key, fallback.storedText).toString();
+        for (int i = 0; i < group.numChoices; ++i)
+            if (text == group.choices[i].storedText)
+                return group.choices[i].id;
+        return group.fallback;
+    }
 
-        if (inString)
+    // JUCE's JSON parser recurses once per nesting level, so a damaged file of
+    // nothing but brackets would overflow the stack of the thread that opens the
+    // editor. Our file is one flat object; anything nested deeper is not ours.
+    bool nestsAtMost (const juce::String& text, int limit)
+    {
+        int depth = 0;
+        bool inString = false;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
         {
-            if (c == '\\')
+            const auto c = *p;
+
+            if (inString)
             {
-                ++p;
-                if (p.isEmpty())
-                    break;
+                if (c == '\\')
+                {
+                    ++p;
+                    if (p.isEmpty())
+                        break;
+                }
+                else if (c == '"')
+                {
+                    inString = false;
+                }
             }
             else if (c == '"')
             {
-                inString = false;
+                inString = true;
+            }
+            else if (c == '[' || c == '{')
+            {
+                if (++depth > limit)
+                    return false;
+            }
+            else if (c == ']' || c == '}')
+            {
+                --depth;
             }
         }
-        else if (c == '"')
-        {
-            inString = true;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-        {
-            --depth;
-        }
+
+        return true;
     }
 
-    return true;
-}
-
-// Far more than the three short properties ever take.
-constexpr juce::int64 largestSettingsFile = 64 * 1024;
+    // Far more than the three short properties ever take.
+    constexpr juce::int64 largestSettingsFile = 64 * 1024;
 
 } // namespace
 

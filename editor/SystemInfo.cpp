@@ -1,7 +1,7 @@
 #include "SystemInfo.h"
 
 #if JUCE_LINUX
- #include <sys/utsname.h>
+#include <sys/utsname.h>
 #endif
 
 namespace VEN::SystemInfo

@@ -11,10 +11,10 @@ namespace VEN
 namespace
 {
 
-juce::Rectangle<int> toRectangle (ZERVBLayout::Box box)
-{
-    return { box.x, box.y, box.width, box.height };
-}
+    juce::Rectangle<int> toRectangle (ZERVBLayout::Box box)
+    {
+        return { box.x, box.y, box.width, box.height };
+    }
 
 } // namespace
 

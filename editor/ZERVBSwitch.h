@@ -29,7 +29,7 @@ private:
     class ButtonRowLayout : public juce::LookAndFeel_V4
     {
     public:
-        explicit ButtonRowLayout (int choices) : choices (choices) {}
+        explicit ButtonRowLayout (int numChoices) : choices (numChoices) {}
         juce::Slider::SliderLayout getSliderLayout (juce::Slider& slider) override;
 
     private:

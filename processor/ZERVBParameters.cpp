@@ -32,6 +32,7 @@ namespace
 
     using S = ParameterStyle;
 
+    // clang-format off
     const std::array<ZERVBParameterInfo, numZERVBParameters> table { {
         { paramPower,      "Power",       S::choice,    1.0f, "",   offOn,   false },
         { paramInputA,     "Input A",     S::percent,   0.5f, "",   nullptr, true },
@@ -51,6 +52,7 @@ namespace
         { paramLink,       "Link",        S::choice,    1.0f, "",   offOn,   false },
         { paramDryMute,    "Dry Mute",    S::choice,    0.0f, "",   offOn,   false },
     } };
+    // clang-format on
 }
 
 const std::array<ZERVBParameterInfo, numZERVBParameters>& zervbParameters()

@@ -22,12 +22,12 @@ enum class ParameterStyle
 struct ZERVBParameterInfo
 {
     ZERVBParameterId id;
-    const char* name;               // also the parameter ID
+    const char* name; // also the parameter ID
     ParameterStyle style;
-    float defaultValue;             // normalised value, or the default choice index
-    const char* unit;               // percent style only
+    float defaultValue;                    // normalised value, or the default choice index
+    const char* unit;                      // percent style only
     const juce::StringArray* (*choices)(); // choice style only
-    bool meta;                      // moves its partner through a link
+    bool meta;                             // moves its partner through a link
 };
 
 // The one table of the product's parameters, in index order.

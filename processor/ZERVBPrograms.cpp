@@ -8,6 +8,7 @@ namespace
     // Columns: Power, Input A, Input B, Output A, Output B, Mode, Spring,
     // Bass Cut, Pre Delay, Spring Size, Decay, Low, Mid, High, Mix.
     // "Dense Bass" stores 4 for Spring, which the parameter clamps to Spring F.
+    // clang-format off
     const std::array<ZERVBProgramInfo, numZERVBPrograms> table { {
         { "Default",        { 1, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0,    0.1f,      0,         0.5f,      1,         0.5f,      0.5f,      0.5f,      0.5f } },
         { "Dense Bass",     { 1, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 4,    0.151974f, 0.494796f, 1,         0,         0.851785f, 0.148686f, 0.691924f, 0.508021f } },
@@ -18,6 +19,7 @@ namespace
         { "Front Of House", { 1, 0.5f, 0.5f, 0.5f, 0.5f, 1,    0.6f, 0.1f,      0.147907f, 0.666667f, 0.375404f, 0.682848f, 0.371411f, 0.68185f,  0.499427f } },
         { "Isolated Space", { 1, 0.5f, 0.5f, 0.5f, 0.5f, 1,    0.8f, 0.198297f, 0.501851f, 1,         0.120317f, 0.554435f, 0.371411f, 0.744168f, 0.643075f } },
     } };
+    // clang-format on
 }
 
 const std::array<ZERVBProgramInfo, numZERVBPrograms>& zervbPrograms()

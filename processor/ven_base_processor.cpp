@@ -337,8 +337,8 @@ void BaseProcessor::applyStoredValues (juce::ValueTree& restored)
             continue;
 
         const auto stored = child.hasProperty (valueKey)
-                                ? readStoredValue (child.getProperty (valueKey).toString())
-                                : std::optional<float> (parameter->convertFrom0to1 (parameter->getDefaultValue()));
+                              ? readStoredValue (child.getProperty (valueKey).toString())
+                              : std::optional<float> (parameter->convertFrom0to1 (parameter->getDefaultValue()));
 
         if (stored.has_value() && *stored != parameter->convertFrom0to1 (parameter->getValue()))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (*stored));

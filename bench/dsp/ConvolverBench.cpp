@@ -16,54 +16,54 @@ namespace
 {
 
 // As the engine sizes its convolvers for a host block size.
-size_t engineHeadSize(size_t block) { return fftconvolver::NextPowerOfTwo(block); }
-size_t engineTailSize(size_t block) { return std::max<size_t>(2 * engineHeadSize(block), 8192); }
+size_t engineHeadSize (size_t block) { return fftconvolver::NextPowerOfTwo (block); }
+size_t engineTailSize (size_t block) { return std::max<size_t> (2 * engineHeadSize (block), 8192); }
 
-void BM_TwoStageStereo(benchmark::State& state)
+void BM_TwoStageStereo (benchmark::State& state)
 {
-    const size_t block = static_cast<size_t>(state.range(0));
-    const auto scheduling = state.range(1) != 0 ? TwoStageFFTConvolver::TailScheduling::Spread
-                                                : TwoStageFFTConvolver::TailScheduling::Hooks;
-    const size_t head = engineHeadSize(block);
-    const size_t tail = engineTailSize(block);
-    const auto irLeft = decayingNoise(RESPONSE_LENGTH, 1);
-    const auto irRight = decayingNoise(RESPONSE_LENGTH, 2);
+    const size_t block = static_cast<size_t> (state.range (0));
+    const auto scheduling = state.range (1) != 0 ? TwoStageFFTConvolver::TailScheduling::Spread
+                                                 : TwoStageFFTConvolver::TailScheduling::Hooks;
+    const size_t head = engineHeadSize (block);
+    const size_t tail = engineTailSize (block);
+    const auto irLeft = decayingNoise (RESPONSE_LENGTH, 1);
+    const auto irRight = decayingNoise (RESPONSE_LENGTH, 2);
     TwoStageFFTConvolver left, right;
-    left.setTailScheduling(scheduling);
-    right.setTailScheduling(scheduling);
-    left.init(head, tail, irLeft.data(), irLeft.size());
-    right.init(head, tail, irRight.data(), irRight.size());
+    left.setTailScheduling (scheduling);
+    right.setTailScheduling (scheduling);
+    left.init (head, tail, irLeft.data(), irLeft.size());
+    right.init (head, tail, irRight.data(), irRight.size());
 
-    const auto input = decayingNoise(block * 64, 3);
-    std::vector<float> outL(block), outR(block);
+    const auto input = decayingNoise (block * 64, 3);
+    std::vector<float> outL (block), outR (block);
     size_t cursor = 0;
     auto runBlock = [&] {
         const float* in = input.data() + (cursor % 64) * block;
-        left.process(in, outL.data(), block);
-        right.process(in, outR.data(), block);
+        left.process (in, outL.data(), block);
+        right.process (in, outR.data(), block);
         ++cursor;
-        benchmark::DoNotOptimize(outL[0]);
+        benchmark::DoNotOptimize (outL[0]);
     };
     // Run every tail stage through a few blocks before measuring.
     for (size_t i = 0; i < 4 * tail / block; ++i)
         runBlock();
-    measureBlocks(state, block, runBlock);
+    measureBlocks (state, block, runBlock);
 }
 
 } // namespace
 
 // Iteration counts cover 24 tail periods of 8192 samples.
-BENCHMARK(BM_TwoStageStereo)
-    ->ArgNames({"block", "spread"})
-    ->Args({64, 0})
-    ->Args({64, 1})
-    ->Iterations(128 * 24)
+BENCHMARK (BM_TwoStageStereo)
+    ->ArgNames ({ "block", "spread" })
+    ->Args ({ 64, 0 })
+    ->Args ({ 64, 1 })
+    ->Iterations (128 * 24)
     ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TwoStageStereo)
-    ->ArgNames({"block", "spread"})
-    ->Args({512, 0})
-    ->Args({512, 1})
-    ->Iterations(16 * 24)
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_TwoStageStereo)
+    ->ArgNames ({ "block", "spread" })
+    ->Args ({ 512, 0 })
+    ->Args ({ 512, 1 })
+    ->Iterations (16 * 24)
     ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit (benchmark::kMicrosecond);

@@ -19,40 +19,40 @@
 namespace
 {
 
-std::vector<float> noise(size_t n)
+std::vector<float> noise (size_t n)
 {
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
-    std::vector<float> v(n);
+    std::mt19937 rng (1);
+    std::uniform_real_distribution<float> d (-1.0f, 1.0f);
+    std::vector<float> v (n);
     for (float& x : v)
-        x = d(rng);
+        x = d (rng);
     return v;
 }
 
 class FftwPair
 {
 public:
-    explicit FftwPair(size_t n)
-        : in(fftw_alloc_real(n)), spec(fftw_alloc_complex(n / 2 + 1))
+    explicit FftwPair (size_t n)
+        : in (fftw_alloc_real (n)), spec (fftw_alloc_complex (n / 2 + 1))
     {
         const unsigned flags = n <= 16384 ? FFTW_PATIENT : FFTW_MEASURE;
-        forward = fftw_plan_dft_r2c_1d(static_cast<int>(n), in, spec, flags);
-        inverse = fftw_plan_dft_c2r_1d(static_cast<int>(n), spec, in, flags);
-        const auto x = noise(n);
-        std::copy(x.begin(), x.end(), in);
+        forward = fftw_plan_dft_r2c_1d (static_cast<int> (n), in, spec, flags);
+        inverse = fftw_plan_dft_c2r_1d (static_cast<int> (n), spec, in, flags);
+        const auto x = noise (n);
+        std::copy (x.begin(), x.end(), in);
     }
     ~FftwPair()
     {
-        fftw_destroy_plan(forward);
-        fftw_destroy_plan(inverse);
-        fftw_free(in);
-        fftw_free(spec);
+        fftw_destroy_plan (forward);
+        fftw_destroy_plan (inverse);
+        fftw_free (in);
+        fftw_free (spec);
     }
     void run()
     {
-        fftw_execute(forward);
-        fftw_execute(inverse);
-        benchmark::DoNotOptimize(in[0]);
+        fftw_execute (forward);
+        fftw_execute (inverse);
+        benchmark::DoNotOptimize (in[0]);
     }
 
 private:
@@ -64,16 +64,16 @@ private:
 class OurPair
 {
 public:
-    OurPair(size_t n, std::unique_ptr<audiofft::OouraFFT> f)
-        : fft(std::move(f)), x(noise(n)), re(n / 2 + 1), im(n / 2 + 1), out(n)
+    OurPair (size_t n, std::unique_ptr<audiofft::OouraFFT> f)
+        : fft (std::move (f)), x (noise (n)), re (n / 2 + 1), im (n / 2 + 1), out (n)
     {
-        fft->init(n);
+        fft->init (n);
     }
     void run()
     {
-        fft->fft(x.data(), re.data(), im.data());
-        fft->ifft(out.data(), re.data(), im.data());
-        benchmark::DoNotOptimize(out[0]);
+        fft->fft (x.data(), re.data(), im.data());
+        fft->ifft (out.data(), re.data(), im.data());
+        benchmark::DoNotOptimize (out[0]);
     }
 
 private:
@@ -82,28 +82,28 @@ private:
 };
 
 template <typename Pair>
-double timeBatch(Pair& pair, size_t batch)
+double timeBatch (Pair& pair, size_t batch)
 {
     const auto start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < batch; ++i)
         pair.run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(batch);
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / static_cast<double> (batch);
 }
 
-void BM_FftForwardInverse(benchmark::State& state)
+void BM_FftForwardInverse (benchmark::State& state)
 {
-    const size_t n = static_cast<size_t>(state.range(0));
-    FftwPair fftw(n);
-    OurPair ours(n, std::make_unique<audiofft::OouraFFT>());
-    OurPair baseline(n, std::make_unique<audiofft::OouraFFT>(audiofft::detail::baselineFftKernels()));
-    const size_t batch = std::max<size_t>(1, (size_t{1} << 16) / n);
+    const size_t n = static_cast<size_t> (state.range (0));
+    FftwPair fftw (n);
+    OurPair ours (n, std::make_unique<audiofft::OouraFFT>());
+    OurPair baseline (n, std::make_unique<audiofft::OouraFFT> (audiofft::detail::baselineFftKernels()));
+    const size_t batch = std::max<size_t> (1, (size_t { 1 } << 16) / n);
 
     double bestFftw = std::numeric_limits<double>::max(), bestOurs = bestFftw, bestBaseline = bestFftw;
     for (auto _ : state)
     {
-        bestFftw = std::min(bestFftw, timeBatch(fftw, batch));
-        bestOurs = std::min(bestOurs, timeBatch(ours, batch));
-        bestBaseline = std::min(bestBaseline, timeBatch(baseline, batch));
+        bestFftw = std::min (bestFftw, timeBatch (fftw, batch));
+        bestOurs = std::min (bestOurs, timeBatch (ours, batch));
+        bestBaseline = std::min (bestBaseline, timeBatch (baseline, batch));
     }
     state.counters["fftw_us"] = bestFftw * 1e6;
     state.counters["ours_us"] = bestOurs * 1e6;
@@ -114,4 +114,4 @@ void BM_FftForwardInverse(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_FftForwardInverse)->Arg(1024)->Arg(16384)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK (BM_FftForwardInverse)->Arg (1024)->Arg (16384)->Arg (1 << 20)->Unit (benchmark::kMillisecond);

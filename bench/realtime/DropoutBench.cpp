@@ -86,7 +86,7 @@ private:
     {
         for (int i = 0; i < blockSize; ++i, ++position)
         {
-            const long phase = position % (long) (2.0 * sampleRate);
+            const double phase = (double) (position % (long) (2.0 * sampleRate));
             const double envelope = phase < sampleRate * 0.3 ? std::exp (-phase / (0.05 * sampleRate)) : 0.0;
             left[(size_t) i] = (float) (0.3 * envelope * noise (random));
             right[(size_t) i] = (float) (0.3 * envelope * noise (random));

@@ -10,7 +10,7 @@ namespace avx2
 
 const FftKernels* avx2FftKernels()
 {
-    static const FftKernels kernels{avx2::realForward, avx2::realInverse, avx2::realForwardStep, avx2::realInverseStep};
+    static const FftKernels kernels { avx2::realForward, avx2::realInverse, avx2::realForwardStep, avx2::realInverseStep };
     return &kernels;
 }
 

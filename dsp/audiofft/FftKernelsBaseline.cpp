@@ -9,7 +9,7 @@ namespace baseline
 
 const FftKernels& baselineFftKernels()
 {
-    static const FftKernels kernels{baseline::realForward, baseline::realInverse, baseline::realForwardStep, baseline::realInverseStep};
+    static const FftKernels kernels { baseline::realForward, baseline::realInverse, baseline::realForwardStep, baseline::realInverseStep };
     return kernels;
 }
 

@@ -8,9 +8,9 @@ namespace audiofft::detail
 const FftKernels& selectedFftKernels()
 {
 #if defined(ZERVB_HAVE_AVX2_KERNELS) && (defined(__x86_64__) || defined(__i386__))
-    static const FftKernels& kernels = (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-        ? *avx2FftKernels()
-        : baselineFftKernels();
+    static const FftKernels& kernels = (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
+                                         ? *avx2FftKernels()
+                                         : baselineFftKernels();
     return kernels;
 #else
     return baselineFftKernels();

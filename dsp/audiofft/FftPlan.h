@@ -16,36 +16,36 @@ constexpr size_t PADDED_GAP = 8;   // doubles per gap
 // Shorter transforms fit the cache without gaps and skip them.
 constexpr size_t PADDED_MIN_LENGTH = 2048;
 
-constexpr size_t gapFor(size_t n) { return n >= PADDED_MIN_LENGTH ? PADDED_GAP : 0; }
-constexpr size_t paddedLength(size_t n) { return n == 0 ? 0 : n + ((n - 1) / PADDED_RUN) * gapFor(n); }
+constexpr size_t gapFor (size_t n) { return n >= PADDED_MIN_LENGTH ? PADDED_GAP : 0; }
+constexpr size_t paddedLength (size_t n) { return n == 0 ? 0 : n + ((n - 1) / PADDED_RUN) * gapFor (n); }
 
 // One pass of the self-sorting (Stockham) complex transform.
 struct FftPass
 {
-    size_t length;   // sub-transform length L this pass splits (4 or 2 per butterfly)
-    size_t stride;   // number of interleaved sub-transforms, L * stride = complex length
+    size_t length;          // sub-transform length L this pass splits (4 or 2 per butterfly)
+    size_t stride;          // number of interleaved sub-transforms, L * stride = complex length
     const double* twiddles; // radix 4: six tables (re, im of w^p, w^2p, w^3p), p < L/4,
                             // each L/4 + PADDED_GAP long
 };
 
 struct FftPlan
 {
-    size_t complexLength = 0;      // n = N / 2
-    size_t gap = 0;                // gapFor(n)
+    size_t complexLength = 0; // n = N / 2
+    size_t gap = 0;           // gapFor(n)
     const FftPass* passes = nullptr;
-    size_t fullPasses = 0;    // radix-4 passes run as passes of their own
-    size_t deferredHalf = 0;  // n/2 when a last radix-2 pass is folded into
-                              // the final step, else 0
+    size_t fullPasses = 0;                 // radix-4 passes run as passes of their own
+    size_t deferredHalf = 0;               // n/2 when a last radix-2 pass is folded into
+                                           // the final step, else 0
     const double* realTwiddleRe = nullptr; // e^(-2 pi i k / N), k <= n / 2
     const double* realTwiddleIm = nullptr;
-    double* re[2] = {nullptr, nullptr};    // ping-pong work arrays, padded layout
-    double* im[2] = {nullptr, nullptr};
+    double* re[2] = { nullptr, nullptr }; // ping-pong work arrays, padded layout
+    double* im[2] = { nullptr, nullptr };
 };
 
-using RealForwardFn = void (*)(const FftPlan&, const float* data, float* re, float* im);
-using RealInverseFn = void (*)(const FftPlan&, float* data, const float* re, const float* im);
-using RealForwardStepFn = void (*)(const FftPlan&, size_t step, const float* data, float* re, float* im);
-using RealInverseStepFn = void (*)(const FftPlan&, size_t step, float* data, const float* re, const float* im);
+using RealForwardFn = void (*) (const FftPlan&, const float* data, float* re, float* im);
+using RealInverseFn = void (*) (const FftPlan&, float* data, const float* re, const float* im);
+using RealForwardStepFn = void (*) (const FftPlan&, size_t step, const float* data, float* re, float* im);
+using RealInverseStepFn = void (*) (const FftPlan&, size_t step, float* data, const float* re, const float* im);
 
 // A transform runs as fullPasses + 2 steps: load, the passes, store. The
 // whole-transform functions run the same steps in one call.

@@ -1,5 +1,8 @@
 #include "audiofft/OouraFFT.h"
 
+#include "ven_dsp/MathConstants.h"
+
+#include <cassert>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -10,135 +13,136 @@ namespace audiofft
 
 namespace
 {
-constexpr double TWO_PI = 6.283185307179586476925286766559;
+    using VEN::DSP::TWO_PI;
 
-// cos and sin of -2 pi q / N for every q, N a power of two: computed over the
-// first eighth of the circle and taken from there by its symmetries (the
-// tables of the largest transforms, a million entries, otherwise spent most
-// of their making in sin and cos).
-class UnitCircle
-{
-public:
-    explicit UnitCircle(size_t size) : n(size), eighth(size >= 8 ? size / 8 : size)
+    // cos and sin of -2 pi q / N for every q, N a power of two: computed over the
+    // first eighth of the circle and taken from there by its symmetries (the
+    // tables of the largest transforms, a million entries, otherwise spent most
+    // of their making in sin and cos).
+    class UnitCircle
     {
-        const size_t count = size >= 8 ? eighth + 1 : size;
-        cosines.resize(count);
-        sines.resize(count);
-        for (size_t k = 0; k < count; ++k)
+    public:
+        explicit UnitCircle (size_t size) : n (size), eighth (size >= 8 ? size / 8 : size)
         {
-            const double angle = TWO_PI * static_cast<double>(k) / static_cast<double>(n);
-            cosines[k] = std::cos(angle);
-            sines[k] = std::sin(angle);
-        }
-    }
-
-    void at(size_t q, double& c, double& s) const
-    {
-        q %= n;
-        if (n < 8)
-        {
-            c = cosines[q];
-            s = -sines[q];
-            return;
-        }
-        size_t r = q;
-        const bool lowerHalf = r > n / 2; // sin(2 pi - x) = -sin x
-        if (lowerHalf)
-            r = n - r;
-        const bool leftHalf = r > n / 4; // cos(pi - x) = -cos x
-        if (leftHalf)
-            r = n / 2 - r;
-        const bool upperEighth = r > eighth; // cos(pi / 2 - x) = sin x
-        const double x = upperEighth ? sines[n / 4 - r] : cosines[r];
-        const double y = upperEighth ? cosines[n / 4 - r] : sines[r];
-        c = leftHalf ? -x : x;
-        s = lowerHalf ? y : -y;
-    }
-
-private:
-    size_t n;
-    size_t eighth;
-    std::vector<double> cosines;
-    std::vector<double> sines;
-};
-// Passes run from the full length down: radix 4 while the remaining length
-// allows it, then one radix-2 pass when log2(n) is odd.
-void buildPasses(OouraFFT::Tables& tables, size_t size, const UnitCircle& circle)
-{
-    auto& passes = tables.passes;
-    auto& twiddles = tables.twiddles;
-    const size_t n = size / 2;
-    passes.clear();
-    size_t twiddleCount = 0;
-    for (size_t length = n; length > 1; length /= 4)
-    {
-        if (length > 4)
-            twiddleCount += 6 * (length / 4 + detail::PADDED_GAP);
-        if (length == 2)
-            break;
-    }
-    twiddles.resize(twiddleCount);
-
-    size_t offset = 0;
-    for (size_t length = n, stride = 1; length > 1; stride *= 4)
-    {
-        detail::FftPass pass{length, stride, nullptr};
-        if (length > 4)
-        {
-            const size_t m = length / 4;
-            const size_t tableStride = m + detail::PADDED_GAP;
-            double* tw = twiddles.get() + offset;
-            for (size_t p = 0; p < m; ++p)
+            const size_t count = size >= 8 ? eighth + 1 : size;
+            cosines.resize (count);
+            sines.resize (count);
+            for (size_t k = 0; k < count; ++k)
             {
-                for (size_t j = 1; j <= 3; ++j)
-                    circle.at(j * p * (size / length), tw[(2 * j - 2) * tableStride + p],
-                              tw[(2 * j - 1) * tableStride + p]);
+                const double angle = TWO_PI * static_cast<double> (k) / static_cast<double> (n);
+                cosines[k] = std::cos (angle);
+                sines[k] = std::sin (angle);
             }
-            pass.twiddles = tw;
-            offset += 6 * tableStride;
         }
-        passes.push_back(pass);
-        if (length == 2)
-            break;
-        length /= 4;
-    }
-}
 
-void buildRealTwiddles(OouraFFT::Tables& tables, size_t size, const UnitCircle& circle)
-{
-    auto& realTwiddles = tables.realTwiddles;
-    const size_t n = size / 2;
-    const size_t count = n / 2 + 1;
-    realTwiddles.resize(size ? 2 * count : 0);
-    if (size == 0)
-        return;
-    for (size_t k = 0; k < count; ++k)
-        circle.at(k, realTwiddles[k], realTwiddles[count + k]);
-}
+        void at (size_t q, double& c, double& s) const
+        {
+            q %= n;
+            if (n < 8)
+            {
+                c = cosines[q];
+                s = -sines[q];
+                return;
+            }
+            size_t r = q;
+            const bool lowerHalf = r > n / 2; // sin(2 pi - x) = -sin x
+            if (lowerHalf)
+                r = n - r;
+            const bool leftHalf = r > n / 4; // cos(pi - x) = -cos x
+            if (leftHalf)
+                r = n / 2 - r;
+            const bool upperEighth = r > eighth; // cos(pi / 2 - x) = sin x
+            const double x = upperEighth ? sines[n / 4 - r] : cosines[r];
+            const double y = upperEighth ? cosines[n / 4 - r] : sines[r];
+            c = leftHalf ? -x : x;
+            s = lowerHalf ? y : -y;
+        }
+
+    private:
+        size_t n;
+        size_t eighth;
+        std::vector<double> cosines;
+        std::vector<double> sines;
+    };
+    // Passes run from the full length down: radix 4 while the remaining length
+    // allows it, then one radix-2 pass when log2(n) is odd.
+    void buildPasses (OouraFFT::Tables& tables, size_t size, const UnitCircle& circle)
+    {
+        auto& passes = tables.passes;
+        auto& twiddles = tables.twiddles;
+        const size_t n = size / 2;
+        passes.clear();
+        size_t twiddleCount = 0;
+        for (size_t length = n; length > 1; length /= 4)
+        {
+            if (length > 4)
+                twiddleCount += 6 * (length / 4 + detail::PADDED_GAP);
+            if (length == 2)
+                break;
+        }
+        twiddles.resize (twiddleCount);
+
+        size_t offset = 0;
+        for (size_t length = n, stride = 1; length > 1; stride *= 4)
+        {
+            detail::FftPass pass { length, stride, nullptr };
+            if (length > 4)
+            {
+                const size_t m = length / 4;
+                const size_t tableStride = m + detail::PADDED_GAP;
+                double* tw = twiddles.get() + offset;
+                for (size_t p = 0; p < m; ++p)
+                {
+                    for (size_t j = 1; j <= 3; ++j)
+                        circle.at (j * p * (size / length), tw[(2 * j - 2) * tableStride + p],
+                                   tw[(2 * j - 1) * tableStride + p]);
+                }
+                pass.twiddles = tw;
+                offset += 6 * tableStride;
+            }
+            passes.push_back (pass);
+            if (length == 2)
+                break;
+            length /= 4;
+        }
+    }
+
+    void buildRealTwiddles (OouraFFT::Tables& tables, size_t size, const UnitCircle& circle)
+    {
+        auto& realTwiddles = tables.realTwiddles;
+        const size_t n = size / 2;
+        const size_t count = n / 2 + 1;
+        realTwiddles.resize (size ? 2 * count : 0);
+        if (size == 0)
+            return;
+        for (size_t k = 0; k < count; ++k)
+            circle.at (k, realTwiddles[k], realTwiddles[count + k]);
+    }
 
 } // namespace
 
-OouraFFT::OouraFFT() : OouraFFT(detail::selectedFftKernels()) {}
+OouraFFT::OouraFFT() : OouraFFT (detail::selectedFftKernels()) {}
 
-OouraFFT::OouraFFT(const detail::FftKernels& kernels_) : kernels(kernels_) {}
+OouraFFT::OouraFFT (const detail::FftKernels& kernels_) : kernels (kernels_) {}
 
-void OouraFFT::init(size_t newSize)
+void OouraFFT::init (size_t newSize)
 {
+    assert (newSize == 0 || (newSize >= 2 && (newSize & (newSize - 1)) == 0));
     if (newSize == size)
         return;
     size = newSize;
     const size_t n = size / 2;
-    const size_t arrayLength = detail::paddedLength(n);
-    work.resize(4 * arrayLength);
-    tables = size == 0 ? std::make_shared<const Tables>() : tablesFor(size);
+    const size_t arrayLength = detail::paddedLength (n);
+    work.resize (4 * arrayLength);
+    tables = size == 0 ? std::make_shared<const Tables>() : tablesFor (size);
     const auto& passes = tables->passes;
 
     plan.complexLength = n;
-    plan.gap = detail::gapFor(n);
+    plan.gap = detail::gapFor (n);
     plan.passes = passes.data();
     plan.fullPasses = passes.size();
     plan.deferredHalf = 0;
-    if (!passes.empty() && passes.back().length == 2)
+    if (! passes.empty() && passes.back().length == 2)
     {
         plan.fullPasses = passes.size() - 1;
         plan.deferredHalf = passes.back().stride;
@@ -152,40 +156,50 @@ void OouraFFT::init(size_t newSize)
     }
 }
 
-std::shared_ptr<const OouraFFT::Tables> OouraFFT::tablesFor(size_t size)
+std::shared_ptr<const OouraFFT::Tables> OouraFFT::tablesFor (size_t size)
 {
     // Never destroyed: transforms may be torn down after static destruction
     // has begun (plug-in instances a host frees late).
     static auto* lock = new std::mutex;
     static auto* made = new std::map<size_t, std::weak_ptr<const Tables>>;
 
-    const std::lock_guard<std::mutex> guard(*lock);
+    const std::lock_guard<std::mutex> guard (*lock);
     auto& slot = (*made)[size];
     if (auto existing = slot.lock())
         return existing;
 
     auto tables = std::make_shared<Tables>();
-    const UnitCircle circle(size);
-    buildPasses(*tables, size, circle);
-    buildRealTwiddles(*tables, size, circle);
+    const UnitCircle circle (size);
+    buildPasses (*tables, size, circle);
+    buildRealTwiddles (*tables, size, circle);
     slot = tables;
     return tables;
 }
 
-void OouraFFT::fft(const float* data, float* re, float* im) { kernels.forward(plan, data, re, im); }
+void OouraFFT::fft (const float* data, float* re, float* im)
+{
+    assert (size > 0 && data != nullptr && re != nullptr && im != nullptr);
+    kernels.forward (plan, data, re, im);
+}
 
-void OouraFFT::ifft(float* data, const float* re, const float* im) { kernels.inverse(plan, data, re, im); }
+void OouraFFT::ifft (float* data, const float* re, const float* im)
+{
+    assert (size > 0 && data != nullptr && re != nullptr && im != nullptr);
+    kernels.inverse (plan, data, re, im);
+}
 
 size_t OouraFFT::stepCount() const { return size == 0 ? 0 : plan.fullPasses + 2; }
 
-void OouraFFT::fftStep(size_t step, const float* data, float* re, float* im)
+void OouraFFT::fftStep (size_t step, const float* data, float* re, float* im)
 {
-    kernels.forwardStep(plan, step, data, re, im);
+    assert (step < stepCount());
+    kernels.forwardStep (plan, step, data, re, im);
 }
 
-void OouraFFT::ifftStep(size_t step, float* data, const float* re, const float* im)
+void OouraFFT::ifftStep (size_t step, float* data, const float* re, const float* im)
 {
-    kernels.inverseStep(plan, step, data, re, im);
+    assert (step < stepCount());
+    kernels.inverseStep (plan, step, data, re, im);
 }
 
 } // namespace audiofft

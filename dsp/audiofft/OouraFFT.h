@@ -1,6 +1,28 @@
-// The project's real FFT: a radix-4 (with a final radix-2 pass where needed)
-// self-sorting complex transform of length N/2 in double precision, wrapped
-// into a real transform by one post- or pre-processing step.
+// The project's real FFT (the class name is historical; the algorithm is the
+// one described here, run by FftKernels.inc).
+//
+// N real samples (N a power of two) are read as n = N/2 complex ones, even
+// samples real and odd ones imaginary, and transformed by a complex FFT of
+// length n; a final step separates that packed spectrum into the N/2 + 1
+// bins of the real signal. The inverse packs the bins first, runs the same
+// complex passes with the real and imaginary arrays exchanged (which makes
+// them an inverse transform) and scales by 1/N as it writes the samples.
+// Samples and bins are floats; everything in between is double.
+//
+// The complex FFT is a radix-4 decimation-in-frequency Stockham transform:
+// self-sorting, no bit reversal, each pass reading one pair of split real
+// and imaginary arrays and writing the other. When log2(n) is odd, the
+// remaining radix-2 pass is not run on its own but folded into the
+// separation step (forward) or the sample store (inverse). A transform is
+// stepCount() = radix-4 passes + 2 steps (load, the passes, store), which
+// callers may run one at a time.
+//
+// Twiddles come from tables made once per length and shared process-wide,
+// computed from the first eighth of the unit circle by its symmetries. From
+// n = 2048 on, the work arrays skip a cache line after every 4 KiB, so that
+// butterfly operands a power of two apart do not evict each other. The
+// kernels are built for the baseline instruction set and, on x86-64, again
+// for AVX2 with FMA; the processor decides at run time.
 #pragma once
 
 #include "audiofft/AudioFFT.h"
@@ -19,15 +41,15 @@ class OouraFFT : public detail::AudioFFTImpl
 public:
     OouraFFT();
     // Pins one kernel variant (tests compare the variants against each other).
-    explicit OouraFFT(const detail::FftKernels& kernels);
+    explicit OouraFFT (const detail::FftKernels& kernels);
     ~OouraFFT() override = default;
 
-    void init(size_t size) override;
-    void fft(const float* data, float* re, float* im) override;
-    void ifft(float* data, const float* re, const float* im) override;
+    void init (size_t size) override;
+    void fft (const float* data, float* re, float* im) override;
+    void ifft (float* data, const float* re, const float* im) override;
     size_t stepCount() const override;
-    void fftStep(size_t step, const float* data, float* re, float* im) override;
-    void ifftStep(size_t step, float* data, const float* re, const float* im) override;
+    void fftStep (size_t step, const float* data, float* re, float* im) override;
+    void ifftStep (size_t step, float* data, const float* re, const float* im) override;
 
     // The pass list and twiddle tables of one length. They depend on the
     // length alone, so every transform of that length in the process uses
@@ -40,7 +62,7 @@ public:
     };
 
 private:
-    static std::shared_ptr<const Tables> tablesFor(size_t size);
+    static std::shared_ptr<const Tables> tablesFor (size_t size);
 
     const detail::FftKernels& kernels;
     size_t size = 0;

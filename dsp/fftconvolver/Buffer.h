@@ -4,6 +4,7 @@
 
 #include "fftconvolver/PageAllocation.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -15,14 +16,14 @@ class Buffer
 {
 public:
     Buffer() = default;
-    explicit Buffer(size_t n) { resize(n); }
+    explicit Buffer (size_t n) { resize (n); }
     virtual ~Buffer() { release(); }
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
+    Buffer (const Buffer&) = delete;
+    Buffer& operator= (const Buffer&) = delete;
 
     // Reallocates only when the length changes; the contents are zero after
     // every call.
-    void resize(size_t n)
+    void resize (size_t n)
     {
         if (n == length && owned)
         {
@@ -31,14 +32,15 @@ public:
         }
         release();
         if (n > 0)
-            data = static_cast<T*>(allocateZeroed(n * sizeof(T), ALIGNMENT));
+            data = static_cast<T*> (allocateZeroed (n * sizeof (T), ALIGNMENT));
         length = n;
     }
 
     // Makes this buffer a view of n entries that something else owns (a
     // block holding many spectra); it neither clears nor frees them.
-    void attach(T* storage, size_t n)
+    void attach (T* storage, size_t n)
     {
+        assert (storage != nullptr || n == 0);
         release();
         data = storage;
         length = n;
@@ -53,18 +55,19 @@ public:
     void setZero()
     {
         if (length > 0)
-            std::memset(data, 0, length * sizeof(T));
+            std::memset (data, 0, length * sizeof (T));
     }
 
     // Copies this buffer's length of entries from other, which must be at
     // least as long.
-    void copyFrom(const Buffer& other)
+    void copyFrom (const Buffer& other)
     {
+        assert (other.length >= length);
         if (length > 0 && other.data != data)
-            std::memcpy(data, other.data, length * sizeof(T));
+            std::memcpy (data, other.data, length * sizeof (T));
     }
 
-    void swap(Buffer& other) noexcept
+    void swap (Buffer& other) noexcept
     {
         T* d = data;
         data = other.data;
@@ -80,8 +83,16 @@ public:
     T* get() { return data; }
     const T* get() const { return data; }
     size_t size() const { return length; }
-    T& operator[](size_t i) { return data[i]; }
-    const T& operator[](size_t i) const { return data[i]; }
+    T& operator[] (size_t i)
+    {
+        assert (i < length);
+        return data[i];
+    }
+    const T& operator[] (size_t i) const
+    {
+        assert (i < length);
+        return data[i];
+    }
 
 private:
     static constexpr size_t ALIGNMENT = 64;
@@ -89,7 +100,7 @@ private:
     void release()
     {
         if (owned)
-            releaseZeroed(data, length * sizeof(T), ALIGNMENT);
+            releaseZeroed (data, length * sizeof (T), ALIGNMENT);
         data = nullptr;
         length = 0;
         owned = true;

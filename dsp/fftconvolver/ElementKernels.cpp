@@ -1,10 +1,12 @@
 #include "fftconvolver/ElementKernels.h"
 
+#include <cassert>
+
 // The loops are plain element-wise code; on x86-64 the compiler also builds
 // an AVX2 copy of each (without fused multiply-add, so both copies round
 // identically) and the loader picks the one the processor runs.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define ZERVB_ELEMENT_LOOP __attribute__((target_clones("avx2", "default")))
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+#define ZERVB_ELEMENT_LOOP __attribute__ ((target_clones ("avx2", "default")))
 #else
 #define ZERVB_ELEMENT_LOOP
 #endif
@@ -14,21 +16,22 @@ namespace fftconvolver
 
 bool SSEEnabled() { return false; }
 
-ZERVB_ELEMENT_LOOP void Sum(float* __restrict result, const float* __restrict a, const float* __restrict b, size_t len)
+ZERVB_ELEMENT_LOOP void Sum (float* __restrict result, const float* __restrict a, const float* __restrict b, size_t len)
 {
     for (size_t i = 0; i < len; ++i)
         result[i] = a[i] + b[i];
 }
 
-void ComplexMultiplyAccumulate(SplitComplex& result, const SplitComplex& a, const SplitComplex& b)
+void ComplexMultiplyAccumulate (SplitComplex& result, const SplitComplex& a, const SplitComplex& b)
 {
-    ComplexMultiplyAccumulate(result.re.get(), result.im.get(), a.re.get(), a.im.get(), b.re.get(),
-                              b.im.get(), result.size);
+    assert (a.size >= result.size && b.size >= result.size);
+    ComplexMultiplyAccumulate (result.re.get(), result.im.get(), a.re.get(), a.im.get(), b.re.get(),
+                               b.im.get(), result.size);
 }
 
-ZERVB_ELEMENT_LOOP void ComplexMultiplyAccumulate(float* __restrict re, float* __restrict im, const float* __restrict reA,
-                               const float* __restrict imA, const float* __restrict reB,
-                               const float* __restrict imB, size_t len)
+ZERVB_ELEMENT_LOOP void ComplexMultiplyAccumulate (float* __restrict re, float* __restrict im, const float* __restrict reA,
+                                                   const float* __restrict imA, const float* __restrict reB,
+                                                   const float* __restrict imB, size_t len)
 {
     for (size_t i = 0; i < len; ++i)
     {

@@ -13,12 +13,12 @@ namespace fftconvolver
 bool SSEEnabled();
 
 // result[i] = a[i] + b[i]
-void Sum(float* result, const float* a, const float* b, size_t len);
+void Sum (float* result, const float* a, const float* b, size_t len);
 
 // re + i*im += (reA + i*imA) * (reB + i*imB), over result.size bins.
-void ComplexMultiplyAccumulate(SplitComplex& result, const SplitComplex& a, const SplitComplex& b);
+void ComplexMultiplyAccumulate (SplitComplex& result, const SplitComplex& a, const SplitComplex& b);
 
-void ComplexMultiplyAccumulate(float* re, float* im, const float* reA, const float* imA,
-                               const float* reB, const float* imB, size_t len);
+void ComplexMultiplyAccumulate (float* re, float* im, const float* reA, const float* imA,
+                                const float* reB, const float* imB, size_t len);
 
 } // namespace fftconvolver

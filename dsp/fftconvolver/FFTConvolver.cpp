@@ -4,6 +4,7 @@
 #include "fftconvolver/NextPowerOfTwo.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -12,7 +13,7 @@ namespace fftconvolver
 
 namespace
 {
-constexpr uint64_t neverWritten = ~uint64_t{0};
+    constexpr uint64_t neverWritten = ~uint64_t { 0 };
 }
 
 FFTConvolver::FFTConvolver() = default;
@@ -24,7 +25,7 @@ void FFTConvolver::reset()
     if (inputPool != nullptr)
         for (SplitComplex* spectrum : inputSpectra)
             if (spectrum != nullptr)
-                inputPool->giveBack(spectrum);
+                inputPool->giveBack (spectrum);
     inputPool = nullptr;
     inputSpectra.clear();
     ownInputSpectra.clear();
@@ -49,19 +50,19 @@ void FFTConvolver::reset()
     blockSpectrum.clear();
     overlap.clear();
     inputBlock.clear();
-    realFft.init(0);
+    realFft.init (0);
 }
 
 // The ceiling is taken in single precision on purpose: it is exact below
 // 2^24 samples, and keeps the segment count identical wherever it is formed.
-size_t FFTConvolver::segmentsNeeded(size_t irLen) const
+size_t FFTConvolver::segmentsNeeded (size_t irLen) const
 {
     if (blockSize == 0)
         return 0;
-    return static_cast<size_t>(std::ceil(static_cast<float>(irLen) / static_cast<float>(blockSize)));
+    return static_cast<size_t> (std::ceil (static_cast<float> (irLen) / static_cast<float> (blockSize)));
 }
 
-void FFTConvolver::transformSegment(const float* ir, size_t irLen, size_t segment, SplitComplex& spectrum)
+void FFTConvolver::transformSegment (const float* ir, size_t irLen, size_t segment, SplitComplex& spectrum)
 {
     if (ir == nullptr)
     {
@@ -69,20 +70,20 @@ void FFTConvolver::transformSegment(const float* ir, size_t irLen, size_t segmen
         return;
     }
     const size_t start = segment * blockSize;
-    const size_t n = std::min(irLen - start, blockSize);
+    const size_t n = std::min (irLen - start, blockSize);
     workBuffer.setZero();
-    std::memcpy(workBuffer.get(), ir + start, n * sizeof(float));
-    realFft.fft(workBuffer.get(), spectrum.re.get(), spectrum.im.get());
+    std::memcpy (workBuffer.get(), ir + start, n * sizeof (float));
+    realFft.fft (workBuffer.get(), spectrum.re.get(), spectrum.im.get());
     ++work.transforms;
     work.transformSteps += realFft.stepCount();
 }
 
-bool FFTConvolver::init(size_t newBlockSize, const float* ir, size_t irLen)
+bool FFTConvolver::init (size_t newBlockSize, const float* ir, size_t irLen)
 {
-    return init(newBlockSize, ir, irLen, nullptr);
+    return init (newBlockSize, ir, irLen, nullptr);
 }
 
-bool FFTConvolver::init(size_t newBlockSize, const float* ir, size_t irLen, SpectrumPool* pool)
+bool FFTConvolver::init (size_t newBlockSize, const float* ir, size_t irLen, SpectrumPool* pool)
 {
     reset();
     if (newBlockSize == 0)
@@ -90,30 +91,30 @@ bool FFTConvolver::init(size_t newBlockSize, const float* ir, size_t irLen, Spec
     if (irLen == 0)
         return true;
 
-    blockSize = NextPowerOfTwo(newBlockSize);
+    blockSize = NextPowerOfTwo (newBlockSize);
     segmentSize = 2 * blockSize;
-    segmentCount = segmentsNeeded(irLen);
-    spectrumSize = audiofft::AudioFFT::ComplexSize(segmentSize);
-    realFft.init(segmentSize);
-    workBuffer.resize(segmentSize);
-    makeInputHistory(segmentCount, pool);
+    segmentCount = segmentsNeeded (irLen);
+    spectrumSize = audiofft::AudioFFT::ComplexSize (segmentSize);
+    realFft.init (segmentSize);
+    workBuffer.resize (segmentSize);
+    makeInputHistory (segmentCount, pool);
 
     // A null response is zeros, which the store already holds.
-    irSpectra.init(segmentCount, spectrumSize);
+    irSpectra.init (segmentCount, spectrumSize);
     if (ir != nullptr)
         for (size_t i = 0; i < segmentCount; ++i)
-            transformSegment(ir, irLen, i, irSpectra[i]);
+            transformSegment (ir, irLen, i, irSpectra[i]);
 
     sizeBlockBuffers();
     return true;
 }
 
-bool FFTConvolver::initFollowing(const FFTConvolver& source)
+bool FFTConvolver::initFollowing (const FFTConvolver& source)
 {
-    return initFollowing(source, nullptr);
+    return initFollowing (source, nullptr);
 }
 
-bool FFTConvolver::initFollowing(const FFTConvolver& source, SpectrumPool* pool)
+bool FFTConvolver::initFollowing (const FFTConvolver& source, SpectrumPool* pool)
 {
     reset();
     if (source.segmentCount == 0 && source.irSpectra.empty())
@@ -123,46 +124,46 @@ bool FFTConvolver::initFollowing(const FFTConvolver& source, SpectrumPool* pool)
     segmentSize = source.segmentSize;
     segmentCount = source.segmentCount;
     spectrumSize = source.spectrumSize;
-    realFft.init(segmentSize);
-    workBuffer.resize(segmentSize);
-    makeInputHistory(source.irSpectra.size(), pool);
+    realFft.init (segmentSize);
+    workBuffer.resize (segmentSize);
+    makeInputHistory (source.irSpectra.size(), pool);
     sizeBlockBuffers();
     responseSource = &source;
     return true;
 }
 
 // A ring of its own, or empty slots to be filled from the pool.
-void FFTConvolver::makeInputHistory(size_t slots, SpectrumPool* pool)
+void FFTConvolver::makeInputHistory (size_t slots, SpectrumPool* pool)
 {
     inputPool = pool;
     if (pool == nullptr)
     {
-        ownInputSpectra.init(slots, spectrumSize);
+        ownInputSpectra.init (slots, spectrumSize);
         for (size_t i = 0; i < slots; ++i)
-            inputSpectra.push_back(&ownInputSpectra[i]);
+            inputSpectra.push_back (&ownInputSpectra[i]);
     }
     else
     {
-        inputSpectra.assign(slots, nullptr);
+        inputSpectra.assign (slots, nullptr);
     }
-    slotBlocks.assign(slots, neverWritten);
+    slotBlocks.assign (slots, neverWritten);
 }
 
 void FFTConvolver::sizeBlockBuffers()
 {
-    tailSum.resize(spectrumSize);
-    blockSpectrum.resize(spectrumSize);
-    overlap.resize(blockSize);
-    inputBlock.resize(blockSize);
+    tailSum.resize (spectrumSize);
+    blockSpectrum.resize (spectrumSize);
+    overlap.resize (blockSize);
+    inputBlock.resize (blockSize);
     inputFill = 0;
     currentSlot = 0;
 }
 
-void FFTConvolver::borrowInputSpectra(SpectrumPool& pool)
+void FFTConvolver::borrowInputSpectra (SpectrumPool& pool)
 {
     ownInputSpectra.clear();
-    std::fill(inputSpectra.begin(), inputSpectra.end(), nullptr);
-    std::fill(slotBlocks.begin(), slotBlocks.end(), neverWritten);
+    std::fill (inputSpectra.begin(), inputSpectra.end(), nullptr);
+    std::fill (slotBlocks.begin(), slotBlocks.end(), neverWritten);
     inputPool = &pool;
 }
 
@@ -171,9 +172,9 @@ void FFTConvolver::borrowInputSpectra(SpectrumPool& pool)
 // nothing to any product, so it is neither transformed nor multiplied: the
 // slot counts as holding no block. Responses that ring out after their input
 // has been faded away cost little that way.
-SplitComplex* FFTConvolver::spectrumForBlock(size_t slot, const float* samples)
+SplitComplex* FFTConvolver::spectrumForBlock (size_t slot, const float* samples)
 {
-    const bool silent = std::all_of(samples, samples + blockSize, [](float x) { return x == 0.0f; });
+    const bool silent = std::all_of (samples, samples + blockSize, [] (float x) { return x == 0.0f; });
     if (inputPool == nullptr)
     {
         if (silent)
@@ -184,7 +185,7 @@ SplitComplex* FFTConvolver::spectrumForBlock(size_t slot, const float* samples)
     if (silent)
     {
         if (inputSpectra[slot] != nullptr)
-            inputPool->giveBack(inputSpectra[slot]);
+            inputPool->giveBack (inputSpectra[slot]);
         inputSpectra[slot] = nullptr;
         slotBlocks[slot] = neverWritten;
         return nullptr;
@@ -207,18 +208,18 @@ void FFTConvolver::returnUnreachableSpectra()
     {
         if (inputSpectra[slot] == nullptr || slot == currentSlot)
             continue;
-        const bool reachable = slot < segmentCount && slotBlocks[slot] != neverWritten &&
-                               blockNumber - slotBlocks[slot] < segmentCount;
-        if (!reachable)
+        const bool reachable = slot < segmentCount && slotBlocks[slot] != neverWritten
+                            && blockNumber - slotBlocks[slot] < segmentCount;
+        if (! reachable)
         {
-            inputPool->giveBack(inputSpectra[slot]);
+            inputPool->giveBack (inputSpectra[slot]);
             inputSpectra[slot] = nullptr;
             slotBlocks[slot] = neverWritten;
         }
     }
 }
 
-const SplitComplex& FFTConvolver::responseSpectrum(size_t segment) const
+const SplitComplex& FFTConvolver::responseSpectrum (size_t segment) const
 {
     return responseSource != nullptr ? responseSource->irSpectra[segment] : irSpectra[segment];
 }
@@ -231,33 +232,33 @@ void FFTConvolver::followSource()
         segmentCount = responseSource->segmentCount;
 }
 
-bool FFTConvolver::update(const float* ir, size_t irLen)
+bool FFTConvolver::update (const float* ir, size_t irLen)
 {
-    return updateSegments(ir, irLen, 0, irSpectra.size());
+    return updateSegments (ir, irLen, 0, irSpectra.size());
 }
 
-bool FFTConvolver::updateSegments(const float* ir, size_t irLen, size_t first, size_t count)
+bool FFTConvolver::updateSegments (const float* ir, size_t irLen, size_t first, size_t count)
 {
     if (irSpectra.empty())
         return false;
     finishTransformInProgress();
-    const size_t needed = segmentsNeeded(irLen);
-    const size_t usable = std::min(needed, irSpectra.size());
+    const size_t needed = segmentsNeeded (irLen);
+    const size_t usable = std::min (needed, irSpectra.size());
     if (first == 0)
         segmentCount = usable;
-    const size_t end = std::min(usable, first + std::min(count, usable));
+    const size_t end = std::min (usable, first + std::min (count, usable));
     for (size_t i = first; i < end; ++i)
-        transformSegment(ir, irLen, i, irSpectra[i]);
+        transformSegment (ir, irLen, i, irSpectra[i]);
     return needed <= irSpectra.size();
 }
 
-void FFTConvolver::setSegmentCount(size_t count)
+void FFTConvolver::setSegmentCount (size_t count)
 {
     finishTransformInProgress();
-    segmentCount = std::min(count, irSpectra.size());
+    segmentCount = std::min (count, irSpectra.size());
 }
 
-void FFTConvolver::updateSegmentFrom(const float* ir, size_t irLen, size_t sourceSegment, size_t segment)
+void FFTConvolver::updateSegmentFrom (const float* ir, size_t irLen, size_t sourceSegment, size_t segment)
 {
     if (segment >= irSpectra.size())
         return;
@@ -265,17 +266,17 @@ void FFTConvolver::updateSegmentFrom(const float* ir, size_t irLen, size_t sourc
     if (ir == nullptr || sourceSegment * blockSize >= irLen)
         irSpectra[segment].setZero();
     else
-        transformSegment(ir + sourceSegment * blockSize, irLen - sourceSegment * blockSize, 0, irSpectra[segment]);
+        transformSegment (ir + sourceSegment * blockSize, irLen - sourceSegment * blockSize, 0, irSpectra[segment]);
 }
 
 void FFTConvolver::forwardCurrentBlock()
 {
-    std::memcpy(workBuffer.get(), inputBlock.get(), blockSize * sizeof(float));
-    std::memset(workBuffer.get() + blockSize, 0, blockSize * sizeof(float));
-    SplitComplex* current = spectrumForBlock(currentSlot, inputBlock.get());
+    std::memcpy (workBuffer.get(), inputBlock.get(), blockSize * sizeof (float));
+    std::memset (workBuffer.get() + blockSize, 0, blockSize * sizeof (float));
+    SplitComplex* current = spectrumForBlock (currentSlot, inputBlock.get());
     if (current == nullptr)
         return;
-    realFft.fft(workBuffer.get(), current->re.get(), current->im.get());
+    realFft.fft (workBuffer.get(), current->re.get(), current->im.get());
     slotBlocks[currentSlot] = blockNumber;
     ++work.transforms;
     work.transformSteps += realFft.stepCount();
@@ -283,7 +284,7 @@ void FFTConvolver::forwardCurrentBlock()
 
 // Lag 0 is the block being computed; a stepped block moves blockNumber on
 // only when it completes.
-bool FFTConvolver::holdsBlockOfLag(size_t slot, size_t lag) const
+bool FFTConvolver::holdsBlockOfLag (size_t slot, size_t lag) const
 {
     return lag <= blockNumber && slotBlocks[slot] == blockNumber - lag;
 }
@@ -299,57 +300,58 @@ void FFTConvolver::nextBlock()
 // segment 0. Other segments add their product with the matching past input
 // to tailSum. Argument order matches process exactly, so both paths round
 // identically.
-void FFTConvolver::accumulateSegmentBins(size_t segment, size_t firstBin, size_t endBin, size_t slot, size_t count)
+void FFTConvolver::accumulateSegmentBins (size_t segment, size_t firstBin, size_t endBin, size_t slot, size_t count)
 {
     const size_t n = endBin - firstBin;
     if (segment == 0)
     {
-        std::memcpy(blockSpectrum.re.get() + firstBin, tailSum.re.get() + firstBin, n * sizeof(float));
-        std::memcpy(blockSpectrum.im.get() + firstBin, tailSum.im.get() + firstBin, n * sizeof(float));
-        if (!holdsBlockOfLag(slot, 0))
+        std::memcpy (blockSpectrum.re.get() + firstBin, tailSum.re.get() + firstBin, n * sizeof (float));
+        std::memcpy (blockSpectrum.im.get() + firstBin, tailSum.im.get() + firstBin, n * sizeof (float));
+        if (! holdsBlockOfLag (slot, 0))
             return;
         const SplitComplex& current = *inputSpectra[slot];
-        const SplitComplex& ir = responseSpectrum(0);
-        ComplexMultiplyAccumulate(blockSpectrum.re.get() + firstBin, blockSpectrum.im.get() + firstBin,
-                                  current.re.get() + firstBin, current.im.get() + firstBin, ir.re.get() + firstBin,
-                                  ir.im.get() + firstBin, n);
+        const SplitComplex& ir = responseSpectrum (0);
+        ComplexMultiplyAccumulate (blockSpectrum.re.get() + firstBin, blockSpectrum.im.get() + firstBin,
+                                   current.re.get() + firstBin, current.im.get() + firstBin, ir.re.get() + firstBin,
+                                   ir.im.get() + firstBin, n);
     }
     else
     {
         const size_t pastSlot = (slot + segment) % count;
-        if (!holdsBlockOfLag(pastSlot, segment))
+        if (! holdsBlockOfLag (pastSlot, segment))
             return;
-        const SplitComplex& ir = responseSpectrum(segment);
+        const SplitComplex& ir = responseSpectrum (segment);
         const SplitComplex& past = *inputSpectra[pastSlot];
-        ComplexMultiplyAccumulate(tailSum.re.get() + firstBin, tailSum.im.get() + firstBin, ir.re.get() + firstBin,
-                                  ir.im.get() + firstBin, past.re.get() + firstBin, past.im.get() + firstBin, n);
+        ComplexMultiplyAccumulate (tailSum.re.get() + firstBin, tailSum.im.get() + firstBin, ir.re.get() + firstBin,
+                                   ir.im.get() + firstBin, past.re.get() + firstBin, past.im.get() + firstBin, n);
     }
     work.macBins += n;
 }
 
-void FFTConvolver::finishCurrentBlock(float* output, size_t pos, size_t n)
+void FFTConvolver::finishCurrentBlock (float* output, size_t pos, size_t n)
 {
-    realFft.ifft(workBuffer.get(), blockSpectrum.re.get(), blockSpectrum.im.get());
+    realFft.ifft (workBuffer.get(), blockSpectrum.re.get(), blockSpectrum.im.get());
     ++work.transforms;
     work.transformSteps += realFft.stepCount();
-    Sum(output, workBuffer.get() + pos, overlap.get() + pos, n);
+    Sum (output, workBuffer.get() + pos, overlap.get() + pos, n);
 }
 
-void FFTConvolver::process(const float* input, float* output, size_t len)
+void FFTConvolver::process (const float* input, float* output, size_t len)
 {
+    assert (len == 0 || (input != nullptr && output != nullptr));
     followSource();
     if (segmentCount == 0)
     {
         // Updated to an empty response: the input passing now is not kept,
         // so nothing taken before it may count as recent once a response
         // is loaded again.
-        if (len > 0 && !slotBlocks.empty())
+        if (len > 0 && ! slotBlocks.empty())
         {
             blockNumber += slotBlocks.size() + 1;
             inputBlock.setZero();
             overlap.setZero();
         }
-        std::fill(output, output + len, 0.0f);
+        std::fill (output, output + len, 0.0f);
         return;
     }
 
@@ -357,9 +359,9 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
     while (processed < len)
     {
         const size_t pos = inputFill;
-        const size_t n = std::min(len - processed, blockSize - pos);
+        const size_t n = std::min (len - processed, blockSize - pos);
 
-        std::memcpy(inputBlock.get() + pos, input + processed, n * sizeof(float));
+        std::memcpy (inputBlock.get() + pos, input + processed, n * sizeof (float));
         forwardCurrentBlock();
 
         // The older segments' products change only once per block.
@@ -368,20 +370,20 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
             tailSum.setZero();
             const uint64_t before = work.macBins;
             for (size_t i = 1; i < segmentCount; ++i)
-                accumulateSegmentBins(i, 0, spectrumSize, currentSlot, segmentCount);
+                accumulateSegmentBins (i, 0, spectrumSize, currentSlot, segmentCount);
             tailSumIsZero = work.macBins == before;
         }
-        accumulateSegmentBins(0, 0, spectrumSize, currentSlot, segmentCount);
+        accumulateSegmentBins (0, 0, spectrumSize, currentSlot, segmentCount);
 
         // With no product at all the inverse transform would give zeros.
-        if (tailSumIsZero && !holdsBlockOfLag(currentSlot, 0))
+        if (tailSumIsZero && ! holdsBlockOfLag (currentSlot, 0))
         {
             workBuffer.setZero();
-            Sum(output + processed, workBuffer.get() + pos, overlap.get() + pos, n);
+            Sum (output + processed, workBuffer.get() + pos, overlap.get() + pos, n);
         }
         else
         {
-            finishCurrentBlock(output + processed, pos, n);
+            finishCurrentBlock (output + processed, pos, n);
         }
 
         inputFill += n;
@@ -389,15 +391,17 @@ void FFTConvolver::process(const float* input, float* output, size_t len)
         {
             inputBlock.setZero();
             inputFill = 0;
-            std::memcpy(overlap.get(), workBuffer.get() + blockSize, blockSize * sizeof(float));
+            std::memcpy (overlap.get(), workBuffer.get() + blockSize, blockSize * sizeof (float));
             nextBlock();
         }
         processed += n;
     }
 }
 
-void FFTConvolver::beginBlock(const float* input, float* output)
+void FFTConvolver::beginBlock (const float* input, float* output)
 {
+    assert (input != nullptr && output != nullptr);
+    assert (inputFill == 0);
     followSource();
     blockSegments = segmentCount;
     blockSlot = currentSlot;
@@ -406,7 +410,7 @@ void FFTConvolver::beginBlock(const float* input, float* output)
     blockDone = 0;
     if (segmentCount == 0)
     {
-        std::fill(output, output + blockSize, 0.0f);
+        std::fill (output, output + blockSize, 0.0f);
         blockOutput = nullptr;
     }
 }
@@ -418,20 +422,20 @@ size_t FFTConvolver::blockWorkUnits() const
 
 // Multiply-accumulate units [begin, end) of the block, counted from the
 // first bin of segment 1: segments 1 .. count-1 into tailSum, then segment 0.
-void FFTConvolver::accumulateUnits(size_t begin, size_t end)
+void FFTConvolver::accumulateUnits (size_t begin, size_t end)
 {
     while (begin < end)
     {
         const size_t position = begin / spectrumSize;
         const size_t firstBin = begin % spectrumSize;
-        const size_t endBin = std::min(spectrumSize, firstBin + (end - begin));
+        const size_t endBin = std::min (spectrumSize, firstBin + (end - begin));
         const size_t segment = position + 1 < blockSegments ? position + 1 : 0;
-        accumulateSegmentBins(segment, firstBin, endBin, blockSlot, blockSegments);
+        accumulateSegmentBins (segment, firstBin, endBin, blockSlot, blockSegments);
         begin += endBin - firstBin;
     }
 }
 
-void FFTConvolver::advanceBlock(size_t target)
+void FFTConvolver::advanceBlock (size_t target)
 {
     if (blockOutput == nullptr)
         return;
@@ -439,7 +443,7 @@ void FFTConvolver::advanceBlock(size_t target)
     const size_t forwardEnd = steps * spectrumSize;
     const size_t macEnd = forwardEnd + blockSegments * spectrumSize;
     const size_t total = blockWorkUnits();
-    target = std::min(target, total);
+    target = std::min (target, total);
     while (blockDone < target)
     {
         if (blockDone < forwardEnd)
@@ -447,15 +451,15 @@ void FFTConvolver::advanceBlock(size_t target)
             const size_t step = blockDone / spectrumSize;
             if (step == 0)
             {
-                std::memcpy(workBuffer.get(), blockInput, blockSize * sizeof(float));
-                std::memset(workBuffer.get() + blockSize, 0, blockSize * sizeof(float));
+                std::memcpy (workBuffer.get(), blockInput, blockSize * sizeof (float));
+                std::memset (workBuffer.get() + blockSize, 0, blockSize * sizeof (float));
                 tailSum.setZero();
-                blockTransformed = spectrumForBlock(blockSlot, blockInput) != nullptr;
+                blockTransformed = spectrumForBlock (blockSlot, blockInput) != nullptr;
             }
             if (blockTransformed)
             {
                 SplitComplex& current = *inputSpectra[blockSlot];
-                realFft.fftStep(step, workBuffer.get(), current.re.get(), current.im.get());
+                realFft.fftStep (step, workBuffer.get(), current.re.get(), current.im.get());
                 slotBlocks[blockSlot] = blockNumber;
             }
             ++work.transformSteps;
@@ -465,14 +469,14 @@ void FFTConvolver::advanceBlock(size_t target)
         }
         else if (blockDone < macEnd)
         {
-            const size_t end = std::min(target, macEnd);
-            accumulateUnits(blockDone - forwardEnd, end - forwardEnd);
+            const size_t end = std::min (target, macEnd);
+            accumulateUnits (blockDone - forwardEnd, end - forwardEnd);
             blockDone = end;
         }
         else
         {
             const size_t step = (blockDone - macEnd) / spectrumSize;
-            realFft.ifftStep(step, workBuffer.get(), blockSpectrum.re.get(), blockSpectrum.im.get());
+            realFft.ifftStep (step, workBuffer.get(), blockSpectrum.re.get(), blockSpectrum.im.get());
             ++work.transformSteps;
             blockDone = macEnd + (step + 1) * spectrumSize;
             if (step + 1 == steps)
@@ -493,15 +497,15 @@ void FFTConvolver::finishTransformInProgress()
     const size_t forwardEnd = realFft.stepCount() * spectrumSize;
     const size_t macEnd = forwardEnd + blockSegments * spectrumSize;
     if (blockDone > 0 && blockDone < forwardEnd)
-        advanceBlock(forwardEnd);
+        advanceBlock (forwardEnd);
     else if (blockDone > macEnd)
-        advanceBlock(blockWorkUnits());
+        advanceBlock (blockWorkUnits());
 }
 
 void FFTConvolver::completeBlock()
 {
-    Sum(blockOutput, workBuffer.get(), overlap.get(), blockSize);
-    std::memcpy(overlap.get(), workBuffer.get() + blockSize, blockSize * sizeof(float));
+    Sum (blockOutput, workBuffer.get(), overlap.get(), blockSize);
+    std::memcpy (overlap.get(), workBuffer.get() + blockSize, blockSize * sizeof (float));
     nextBlock();
     blockInput = nullptr;
     blockOutput = nullptr;

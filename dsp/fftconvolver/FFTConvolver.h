@@ -22,24 +22,24 @@ class FFTConvolver
 public:
     FFTConvolver();
     virtual ~FFTConvolver();
-    FFTConvolver(const FFTConvolver&) = delete;
-    FFTConvolver& operator=(const FFTConvolver&) = delete;
+    FFTConvolver (const FFTConvolver&) = delete;
+    FFTConvolver& operator= (const FFTConvolver&) = delete;
 
     // False only when blockSize is 0. An empty response leaves the
     // convolver empty (it then outputs silence). A null ir stands for irLen
     // zeros: the segments are made without transforming anything.
-    bool init(size_t blockSize, const float* ir, size_t irLen);
+    bool init (size_t blockSize, const float* ir, size_t irLen);
     // The same, with the input history borrowed from `pool` from the start
     // (see borrowInputSpectra) rather than a ring of its own; null: own ring.
-    bool init(size_t blockSize, const float* ir, size_t irLen, SpectrumPool* pool);
+    bool init (size_t blockSize, const float* ir, size_t irLen, SpectrumPool* pool);
 
     // Convolves its own input with the response of `source` (same block
     // size and segments, no response spectra of its own), which must stay
     // initialised while this one is used. Responses go to the source, by
     // init or update; this one follows from its next call on. False when
     // the source is empty.
-    bool initFollowing(const FFTConvolver& source);
-    bool initFollowing(const FFTConvolver& source, SpectrumPool* pool);
+    bool initFollowing (const FFTConvolver& source);
+    bool initFollowing (const FFTConvolver& source, SpectrumPool* pool);
     bool isFollowing() const { return responseSource != nullptr; }
 
     // From here on the input history lives in spectra borrowed from `pool`
@@ -50,31 +50,31 @@ public:
     // is treated as silence. Call after init or initFollowing; the pool must
     // outlive this convolver (or its next init or reset), which gives the
     // spectra back.
-    void borrowInputSpectra(SpectrumPool& pool);
+    void borrowInputSpectra (SpectrumPool& pool);
 
     // Replaces the response in place, keeping the signal history. The new
     // response must fit the segments created by init; a longer one is cut
     // to them and reported as false, as is a call on an empty convolver.
-    bool update(const float* ir, size_t irLen);
+    bool update (const float* ir, size_t irLen);
 
     // Step-wise update: transforms segments [first, first + count) of the new
     // response (clipped to the segments it needs). The call with first == 0
     // sets the new segment count; until all segments are transformed the
     // convolver runs on a mix of old and new segments. Same fit rule and
     // result as update.
-    bool updateSegments(const float* ir, size_t irLen, size_t first, size_t count);
-    size_t segmentsNeeded(size_t irLen) const;
+    bool updateSegments (const float* ir, size_t irLen, size_t first, size_t count);
+    size_t segmentsNeeded (size_t irLen) const;
 
     // The same for a response assembled from sections (whole segments each):
     // setSegmentCount sets how many segments the new response has (at most
     // those created by init), and updateSegmentFrom transforms segment
     // `sourceSegment` of the section (ir, irLen) into segment `segment`;
     // past the section's end it is silence.
-    void setSegmentCount(size_t count);
-    void updateSegmentFrom(const float* ir, size_t irLen, size_t sourceSegment, size_t segment);
+    void setSegmentCount (size_t count);
+    void updateSegmentFrom (const float* ir, size_t irLen, size_t sourceSegment, size_t segment);
 
     // input and output may be the same array.
-    void process(const float* input, float* output, size_t len);
+    void process (const float* input, float* output, size_t len);
 
     void reset();
 
@@ -90,10 +90,10 @@ public:
     // between blocks (nothing buffered by process), and input and output
     // must stay valid until the block completes. The segment count and ring
     // position are fixed at beginBlock.
-    void beginBlock(const float* input, float* output);
+    void beginBlock (const float* input, float* output);
     size_t blockWorkUnits() const;
     size_t blockWorkDone() const { return blockDone; }
-    void advanceBlock(size_t target);
+    void advanceBlock (size_t target);
     bool blockInProgress() const { return blockOutput != nullptr; }
 
     // Work done since init: multiply-accumulated bins and transforms run.
@@ -112,21 +112,21 @@ public:
     size_t getSegmentCapacity() const { return inputSpectra.size(); }
 
 private:
-    size_t segmentsFor(size_t irLen) const;
-    void makeInputHistory(size_t slots, SpectrumPool* pool);
+    size_t segmentsFor (size_t irLen) const;
+    void makeInputHistory (size_t slots, SpectrumPool* pool);
     void sizeBlockBuffers();
-    void transformSegment(const float* ir, size_t irLen, size_t segment, SplitComplex& spectrum);
+    void transformSegment (const float* ir, size_t irLen, size_t segment, SplitComplex& spectrum);
     void forwardCurrentBlock();
-    void accumulateSegmentBins(size_t segment, size_t firstBin, size_t endBin, size_t slot, size_t count);
-    bool holdsBlockOfLag(size_t slot, size_t lag) const;
-    SplitComplex* spectrumForBlock(size_t slot, const float* samples);
+    void accumulateSegmentBins (size_t segment, size_t firstBin, size_t endBin, size_t slot, size_t count);
+    bool holdsBlockOfLag (size_t slot, size_t lag) const;
+    SplitComplex* spectrumForBlock (size_t slot, const float* samples);
     void returnUnreachableSpectra();
     void nextBlock();
-    void accumulateUnits(size_t begin, size_t end);
-    void finishCurrentBlock(float* output, size_t pos, size_t n);
+    void accumulateUnits (size_t begin, size_t end);
+    void finishCurrentBlock (float* output, size_t pos, size_t n);
     void completeBlock();
     void finishTransformInProgress();
-    const SplitComplex& responseSpectrum(size_t segment) const;
+    const SplitComplex& responseSpectrum (size_t segment) const;
     void followSource();
 
     size_t blockSize = 0;
@@ -155,7 +155,7 @@ private:
     Buffer<float> inputBlock;
     size_t inputFill = 0;
     bool tailSumIsZero = true; // no past block reached a product this block
-    size_t blockSegments = 0; // segment count and ring slot of the block begun
+    size_t blockSegments = 0;  // segment count and ring slot of the block begun
     size_t blockSlot = 0;
     const float* blockInput = nullptr;
     float* blockOutput = nullptr;

@@ -6,7 +6,7 @@ namespace fftconvolver
 {
 
 // Smallest power of two that is at least n (1 for n <= 1).
-inline size_t NextPowerOfTwo(size_t n)
+inline size_t NextPowerOfTwo (size_t n)
 {
     size_t p = 1;
     while (p < n)

@@ -1,5 +1,6 @@
 #include "fftconvolver/PageAllocation.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -16,125 +17,126 @@ namespace fftconvolver
 #if ZERVB_MAPPED_BLOCKS
 namespace
 {
-constexpr size_t hugePage = size_t{2} << 20;
+    constexpr size_t hugePage = size_t { 2 } << 20;
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
 #endif
 
-size_t pageSize()
-{
-    static const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    return size;
-}
+    size_t pageSize()
+    {
+        static const size_t size = static_cast<size_t> (sysconf (_SC_PAGESIZE));
+        return size;
+    }
 
-// What is mapped for `bytes`: whole huge pages when that adds at most an
-// eighth, since the end of a mapping that does not fill its last huge page
-// stays on small pages (slow to fault in and to reach); otherwise whole
-// small pages.
-size_t mappedLength(size_t bytes)
-{
-    const size_t huge = (bytes + hugePage - 1) & ~(hugePage - 1);
-    if (huge - bytes <= bytes / 8)
-        return huge;
-    return (bytes + pageSize() - 1) & ~(pageSize() - 1);
-}
+    // What is mapped for `bytes`: whole huge pages when that adds at most an
+    // eighth, since the end of a mapping that does not fill its last huge page
+    // stays on small pages (slow to fault in and to reach); otherwise whole
+    // small pages.
+    size_t mappedLength (size_t bytes)
+    {
+        const size_t huge = (bytes + hugePage - 1) & ~(hugePage - 1);
+        if (huge - bytes <= bytes / 8)
+            return huge;
+        return (bytes + pageSize() - 1) & ~(pageSize() - 1);
+    }
 
-// The mapping is made one huge page longer than asked, so that its start
-// can be moved to a huge-page boundary; the unused ends are given back.
-void* mapAligned(size_t bytes)
-{
-    const size_t length = mappedLength(bytes);
-    const size_t span = length + hugePage;
-    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (start + hugePage - 1) & ~(uintptr_t{hugePage} - 1);
-    if (aligned > start)
-        munmap(raw, aligned - start);
-    const uintptr_t tail = aligned + length;
-    if (tail < start + span)
-        munmap(reinterpret_cast<void*>(tail), start + span - tail);
-    return reinterpret_cast<void*>(aligned);
-}
+    // The mapping is made one huge page longer than asked, so that its start
+    // can be moved to a huge-page boundary; the unused ends are given back.
+    void* mapAligned (size_t bytes)
+    {
+        const size_t length = mappedLength (bytes);
+        const size_t span = length + hugePage;
+        void* raw = mmap (nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            return nullptr;
+        const auto start = reinterpret_cast<uintptr_t> (raw);
+        const uintptr_t aligned = (start + hugePage - 1) & ~(uintptr_t { hugePage } - 1);
+        if (aligned > start)
+            munmap (raw, aligned - start);
+        const uintptr_t tail = aligned + length;
+        if (tail < start + span)
+            munmap (reinterpret_cast<void*> (tail), start + span - tail);
+        return reinterpret_cast<void*> (aligned);
+    }
 
-// Populating maps the pages, but a virtual machine may still back a small
-// page with host memory only at its first write (pages the guest knows to be
-// zero are not cleared again), which would then fall on the audio thread:
-// so every page is also written once. Kernels before 5.14 know no
-// MADV_POPULATE_WRITE; there the writes alone fault the block in.
-void faultIn(void* block, size_t bytes)
-{
-    madvise(block, bytes, MADV_POPULATE_WRITE);
-    auto* bytesOf = static_cast<volatile unsigned char*>(block);
-    for (size_t i = 0; i < bytes; i += pageSize())
-        bytesOf[i] = 0;
-}
+    // Populating maps the pages, but a virtual machine may still back a small
+    // page with host memory only at its first write (pages the guest knows to be
+    // zero are not cleared again), which would then fall on the audio thread:
+    // so every page is also written once. Kernels before 5.14 know no
+    // MADV_POPULATE_WRITE; there the writes alone fault the block in.
+    void faultIn (void* block, size_t bytes)
+    {
+        madvise (block, bytes, MADV_POPULATE_WRITE);
+        auto* bytesOf = static_cast<volatile unsigned char*> (block);
+        for (size_t i = 0; i < bytes; i += pageSize())
+            bytesOf[i] = 0;
+    }
 } // namespace
 #endif
 
 namespace
 {
-thread_local DeferredFaultIn* deferring = nullptr;
+    thread_local DeferredFaultIn* deferring = nullptr;
 }
 
-DeferredFaultIn::DeferredFaultIn() : outer(deferring) { deferring = this; }
+DeferredFaultIn::DeferredFaultIn() : outer (deferring) { deferring = this; }
 
 DeferredFaultIn::~DeferredFaultIn() { deferring = outer; }
 
-std::vector<DeferredFaultIn::Range> DeferredFaultIn::take() { return std::move(ranges); }
+std::vector<DeferredFaultIn::Range> DeferredFaultIn::take() { return std::move (ranges); }
 
-void* allocateZeroed(size_t bytes, size_t alignment)
+void* allocateZeroed (size_t bytes, size_t alignment)
 {
+    assert (alignment > 0 && alignment <= 4096 && (alignment & (alignment - 1)) == 0);
 #if ZERVB_MAPPED_BLOCKS
     if (bytes >= largeAllocationBytes)
     {
-        void* block = mapAligned(bytes);
+        void* block = mapAligned (bytes);
         if (block == nullptr)
             throw std::bad_alloc();
-        const size_t length = mappedLength(bytes);
+        const size_t length = mappedLength (bytes);
 #ifdef MADV_HUGEPAGE
-        madvise(block, length, MADV_HUGEPAGE);
+        madvise (block, length, MADV_HUGEPAGE);
 #endif
         // Only whole huge pages are left for later: populating them backs
         // them completely, which is not so for small pages (see faultIn).
         const size_t later = deferring != nullptr ? length & ~(hugePage - 1) : 0;
         if (later > 0)
-            deferring->ranges.push_back({block, later});
-        faultIn(static_cast<char*>(block) + later, length - later);
+            deferring->ranges.push_back ({ block, later });
+        faultIn (static_cast<char*> (block) + later, length - later);
         return block;
     }
 #endif
-    void* block = ::operator new[](bytes, std::align_val_t(alignment));
-    std::memset(block, 0, bytes);
+    void* block = ::operator new[] (bytes, std::align_val_t (alignment));
+    std::memset (block, 0, bytes);
     return block;
 }
 
-void populate(void* start, size_t bytes)
+void populate (void* start, size_t bytes)
 {
 #if ZERVB_MAPPED_BLOCKS
     // Kernels before 5.14 cannot fault a page in without writing to it, which
     // the block's user may be doing: there its pages fault in at first use.
-    madvise(start, bytes, MADV_POPULATE_WRITE);
+    madvise (start, bytes, MADV_POPULATE_WRITE);
 #else
-    (void)start;
-    (void)bytes;
+    (void) start;
+    (void) bytes;
 #endif
 }
 
-void releaseZeroed(void* block, size_t bytes, size_t alignment) noexcept
+void releaseZeroed (void* block, size_t bytes, size_t alignment) noexcept
 {
     if (block == nullptr)
         return;
 #if ZERVB_MAPPED_BLOCKS
     if (bytes >= largeAllocationBytes)
     {
-        munmap(block, mappedLength(bytes));
+        munmap (block, mappedLength (bytes));
         return;
     }
 #endif
-    ::operator delete[](block, std::align_val_t(alignment));
+    ::operator delete[] (block, std::align_val_t (alignment));
 }
 
 } // namespace fftconvolver

@@ -18,14 +18,14 @@ namespace fftconvolver
 
 // Blocks of at least this many bytes are mapped; smaller ones come from the
 // heap.
-constexpr size_t largeAllocationBytes = size_t{1} << 20;
+constexpr size_t largeAllocationBytes = size_t { 1 } << 20;
 
 // Zero-filled, resident, aligned to `alignment` (a power of two up to 4096)
 // or to a huge page when mapped. Throws std::bad_alloc on failure.
-void* allocateZeroed(size_t bytes, size_t alignment);
+void* allocateZeroed (size_t bytes, size_t alignment);
 
 // Gives back a block from allocateZeroed, of the same size and alignment.
-void releaseZeroed(void* block, size_t bytes, size_t alignment) noexcept;
+void releaseZeroed (void* block, size_t bytes, size_t alignment) noexcept;
 
 // Large blocks allocated on this thread while a DeferredFaultIn is alive are
 // mapped, and zero, but their whole huge pages are not yet faulted in; the
@@ -45,20 +45,20 @@ public:
 
     DeferredFaultIn();
     ~DeferredFaultIn();
-    DeferredFaultIn(const DeferredFaultIn&) = delete;
-    DeferredFaultIn& operator=(const DeferredFaultIn&) = delete;
+    DeferredFaultIn (const DeferredFaultIn&) = delete;
+    DeferredFaultIn& operator= (const DeferredFaultIn&) = delete;
 
     // The ranges collected so far; the object collects on until destroyed.
     std::vector<Range> take();
 
 private:
-    friend void* allocateZeroed(size_t, size_t);
+    friend void* allocateZeroed (size_t, size_t);
     std::vector<Range> ranges;
     DeferredFaultIn* outer;
 };
 
 // Faults in [start, start + bytes) of a deferred range, contents unchanged.
-void populate(void* start, size_t bytes);
+void populate (void* start, size_t bytes);
 
 // For a std::vector of samples that is sized once at preparation and may be
 // megabytes long.
@@ -69,20 +69,20 @@ struct PageAllocator
 
     PageAllocator() = default;
     template <typename U>
-    PageAllocator(const PageAllocator<U>&) noexcept
+    PageAllocator (const PageAllocator<U>&) noexcept
     {
     }
 
-    T* allocate(size_t n) { return static_cast<T*>(allocateZeroed(n * sizeof(T), alignof(T) < 64 ? 64 : alignof(T))); }
-    void deallocate(T* p, size_t n) noexcept { releaseZeroed(p, n * sizeof(T), alignof(T) < 64 ? 64 : alignof(T)); }
+    T* allocate (size_t n) { return static_cast<T*> (allocateZeroed (n * sizeof (T), alignof (T) < 64 ? 64 : alignof (T))); }
+    void deallocate (T* p, size_t n) noexcept { releaseZeroed (p, n * sizeof (T), alignof (T) < 64 ? 64 : alignof (T)); }
 
     template <typename U>
-    bool operator==(const PageAllocator<U>&) const noexcept
+    bool operator== (const PageAllocator<U>&) const noexcept
     {
         return true;
     }
     template <typename U>
-    bool operator!=(const PageAllocator<U>&) const noexcept
+    bool operator!= (const PageAllocator<U>&) const noexcept
     {
         return false;
     }

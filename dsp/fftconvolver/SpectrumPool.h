@@ -6,6 +6,7 @@
 
 #include "fftconvolver/SpectrumStore.h"
 
+#include <cassert>
 #include <cstddef>
 #include <vector>
 
@@ -16,13 +17,13 @@ class SpectrumPool
 {
 public:
     // Allocates all of them; taking and giving back never allocate.
-    void init(size_t count, size_t bins)
+    void init (size_t count, size_t bins)
     {
         unused.clear();
-        spectra.init(count, bins);
-        unused.reserve(count);
+        spectra.init (count, bins);
+        unused.reserve (count);
         for (size_t i = 0; i < count; ++i)
-            unused.push_back(&spectra[count - 1 - i]);
+            unused.push_back (&spectra[count - 1 - i]);
         misses = 0;
     }
 
@@ -39,7 +40,13 @@ public:
         return s;
     }
 
-    void giveBack(SplitComplex* s) { unused.push_back(s); }
+    // Only what take lent: more would make push_back allocate.
+    void giveBack (SplitComplex* s)
+    {
+        assert (s != nullptr);
+        assert (unused.size() < spectra.size());
+        unused.push_back (s);
+    }
 
     size_t size() const { return spectra.size(); }
     size_t available() const { return unused.size(); }

@@ -5,6 +5,7 @@
 
 #include "fftconvolver/SplitComplex.h"
 
+#include <cassert>
 #include <cstddef>
 #include <memory>
 
@@ -16,16 +17,16 @@ class SpectrumStore
 public:
     // count zeroed spectra of `bins` entries each; every real and imaginary
     // array starts on a 64-byte boundary, as a Buffer of its own would.
-    void init(size_t count, size_t bins)
+    void init (size_t count, size_t bins)
     {
         clear();
         if (count == 0)
             return;
-        const size_t stride = (bins + 15) & ~size_t{15};
-        storage.resize(count * 2 * stride);
-        spectra = std::make_unique<SplitComplex[]>(count);
+        const size_t stride = (bins + 15) & ~size_t { 15 };
+        storage.resize (count * 2 * stride);
+        spectra = std::make_unique<SplitComplex[]> (count);
         for (size_t i = 0; i < count; ++i)
-            spectra[i].attach(storage.get() + 2 * i * stride, storage.get() + (2 * i + 1) * stride, bins);
+            spectra[i].attach (storage.get() + 2 * i * stride, storage.get() + (2 * i + 1) * stride, bins);
         spectrumCount = count;
     }
 
@@ -36,8 +37,16 @@ public:
         spectrumCount = 0;
     }
 
-    SplitComplex& operator[](size_t i) { return spectra[i]; }
-    const SplitComplex& operator[](size_t i) const { return spectra[i]; }
+    SplitComplex& operator[] (size_t i)
+    {
+        assert (i < spectrumCount);
+        return spectra[i];
+    }
+    const SplitComplex& operator[] (size_t i) const
+    {
+        assert (i < spectrumCount);
+        return spectra[i];
+    }
     size_t size() const { return spectrumCount; }
     bool empty() const { return spectrumCount == 0; }
 

@@ -10,20 +10,20 @@ class SplitComplex
 {
 public:
     SplitComplex() = default;
-    explicit SplitComplex(size_t n) { resize(n); }
+    explicit SplitComplex (size_t n) { resize (n); }
 
-    void resize(size_t n)
+    void resize (size_t n)
     {
-        re.resize(n);
-        im.resize(n);
+        re.resize (n);
+        im.resize (n);
         size = n;
     }
 
     // A view of storage owned elsewhere (see SpectrumStore).
-    void attach(float* realParts, float* imaginaryParts, size_t n)
+    void attach (float* realParts, float* imaginaryParts, size_t n)
     {
-        re.attach(realParts, n);
-        im.attach(imaginaryParts, n);
+        re.attach (realParts, n);
+        im.attach (imaginaryParts, n);
         size = n;
     }
 
@@ -40,10 +40,10 @@ public:
         im.setZero();
     }
 
-    void copyFrom(const SplitComplex& other)
+    void copyFrom (const SplitComplex& other)
     {
-        re.copyFrom(other.re);
-        im.copyFrom(other.im);
+        re.copyFrom (other.re);
+        im.copyFrom (other.im);
     }
 
     size_t size = 0;

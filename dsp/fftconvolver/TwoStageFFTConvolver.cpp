@@ -3,6 +3,7 @@
 #include "fftconvolver/NextPowerOfTwo.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace fftconvolver
@@ -10,11 +11,11 @@ namespace fftconvolver
 
 namespace
 {
-void addInto(float* __restrict out, const float* __restrict in, size_t n)
-{
-    for (size_t i = 0; i < n; ++i)
-        out[i] += in[i];
-}
+    void addInto (float* __restrict out, const float* __restrict in, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            out[i] += in[i];
+    }
 } // namespace
 
 TwoStageFFTConvolver::TwoStageFFTConvolver() = default;
@@ -43,8 +44,8 @@ void TwoStageFFTConvolver::reset()
     stretchInput.clear();
     stretchOutput.clear();
     stretchSpectrum.clear();
-    stretchForward.init(0);
-    stretchInverse.init(0);
+    stretchForward.init (0);
+    stretchInverse.init (0);
     firstTailIrLength = 0;
     tailIrLength = 0;
     tailInputFill = 0;
@@ -60,53 +61,53 @@ void TwoStageFFTConvolver::reset()
 }
 
 // An eighth of the tail block, when that is more than a head block.
-size_t TwoStageFFTConvolver::lateHeadStartFor(size_t headSize, size_t tailSize)
+size_t TwoStageFFTConvolver::lateHeadStartFor (size_t headSize, size_t tailSize)
 {
     return tailSize / 8 > headSize ? tailSize / 8 : tailSize;
 }
 
-bool TwoStageFFTConvolver::init(size_t headSize, size_t tailSize, const float* ir, size_t irLen)
+bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen)
 {
-    return init(headSize, tailSize, ir, irLen, nullptr);
+    return init (headSize, tailSize, ir, irLen, nullptr);
 }
 
-bool TwoStageFFTConvolver::init(size_t headSize, size_t tailSize, const float* ir, size_t irLen, SpectrumPool* tailPool)
+bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen, SpectrumPool* tailPool)
 {
     reset();
     if (headSize == 0 || tailSize == 0)
         return false;
-    const size_t lo = std::min(headSize, tailSize);
-    const size_t hi = std::max(headSize, tailSize);
+    const size_t lo = std::min (headSize, tailSize);
+    const size_t hi = std::max (headSize, tailSize);
     if (irLen == 0)
         return true;
 
-    headBlockSize = NextPowerOfTwo(lo);
-    tailBlockSize = NextPowerOfTwo(hi);
+    headBlockSize = NextPowerOfTwo (lo);
+    tailBlockSize = NextPowerOfTwo (hi);
     const size_t t = tailBlockSize;
 
-    lateHeadStart = lateHeadStartFor(headBlockSize, t);
+    lateHeadStart = lateHeadStartFor (headBlockSize, t);
     const size_t m = lateHeadStart;
 
-    headConvolver.init(headBlockSize, ir, std::min(m, irLen));
+    headConvolver.init (headBlockSize, ir, std::min (m, irLen));
 
     // One contiguous response: its late section [M, 2T) is one run of it.
     if (irLen > m)
-        lateConvolver.init(m, ir != nullptr ? ir + m : nullptr, std::min(irLen, 2 * t) - m);
+        lateConvolver.init (m, ir != nullptr ? ir + m : nullptr, std::min (irLen, 2 * t) - m);
     if (irLen > t)
-        firstTailIrLength = std::min(irLen - t, t);
+        firstTailIrLength = std::min (irLen - t, t);
 
     if (irLen > 2 * t)
     {
         tailIrLength = irLen - 2 * t;
-        tailConvolver.init(t, ir != nullptr ? ir + 2 * t : nullptr, tailIrLength, tailPool);
+        tailConvolver.init (t, ir != nullptr ? ir + 2 * t : nullptr, tailIrLength, tailPool);
     }
 
-    sizeStageBuffers(irLen > m, irLen > t, irLen > 2 * t);
+    sizeStageBuffers (irLen > m, irLen > t, irLen > 2 * t);
     return true;
 }
 
 // The time-domain blocks the later stages hand over, once the stages exist.
-void TwoStageFFTConvolver::sizeStageBuffers(bool withLate, bool withFirstTail, bool withTail)
+void TwoStageFFTConvolver::sizeStageBuffers (bool withLate, bool withFirstTail, bool withTail)
 {
     const size_t t = tailBlockSize;
     hasLate = withLate;
@@ -115,29 +116,29 @@ void TwoStageFFTConvolver::sizeStageBuffers(bool withLate, bool withFirstTail, b
 
     if (hasLate)
     {
-        lateOutput.resize(lateHeadStart);
-        lateReady.resize(lateHeadStart);
+        lateOutput.resize (lateHeadStart);
+        lateReady.resize (lateHeadStart);
     }
 
     if (hasTail)
     {
-        tailOutput.resize(t);
-        tailReady.resize(t);
-        backgroundInput.resize(t);
+        tailOutput.resize (t);
+        tailReady.resize (t);
+        backgroundInput.resize (t);
     }
 
     if (hasLate || hasTail)
-        tailInput.resize(t);
+        tailInput.resize (t);
     tailInputFill = 0;
     readyPosition = 0;
 }
 
-bool TwoStageFFTConvolver::initFollowing(TwoStageFFTConvolver& source)
+bool TwoStageFFTConvolver::initFollowing (TwoStageFFTConvolver& source)
 {
-    return initFollowing(source, nullptr);
+    return initFollowing (source, nullptr);
 }
 
-bool TwoStageFFTConvolver::initFollowing(TwoStageFFTConvolver& source, SpectrumPool* tailPool)
+bool TwoStageFFTConvolver::initFollowing (TwoStageFFTConvolver& source, SpectrumPool* tailPool)
 {
     reset();
     if (source.headBlockSize == 0 || source.isFollowing())
@@ -149,12 +150,12 @@ bool TwoStageFFTConvolver::initFollowing(TwoStageFFTConvolver& source, SpectrumP
     firstTailIrLength = source.firstTailIrLength;
     tailIrLength = source.tailIrLength;
 
-    headConvolver.initFollowing(source.headConvolver);
+    headConvolver.initFollowing (source.headConvolver);
     if (source.hasLate)
-        lateConvolver.initFollowing(source.lateConvolver);
+        lateConvolver.initFollowing (source.lateConvolver);
     if (source.hasTail)
-        tailConvolver.initFollowing(source.tailConvolver, tailPool);
-    sizeStageBuffers(source.hasLate, source.hasFirstTail, source.hasTail);
+        tailConvolver.initFollowing (source.tailConvolver, tailPool);
+    sizeStageBuffers (source.hasLate, source.hasFirstTail, source.hasTail);
 
     if (source.follower != nullptr)
         source.follower->reset();
@@ -163,13 +164,13 @@ bool TwoStageFFTConvolver::initFollowing(TwoStageFFTConvolver& source, SpectrumP
     return true;
 }
 
-void TwoStageFFTConvolver::borrowTailInputSpectra(SpectrumPool& pool)
+void TwoStageFFTConvolver::borrowTailInputSpectra (SpectrumPool& pool)
 {
     if (hasTail)
-        tailConvolver.borrowInputSpectra(pool);
+        tailConvolver.borrowInputSpectra (pool);
 }
 
-bool TwoStageFFTConvolver::update(const float* ir, const float* fallbackIr, size_t irLen)
+bool TwoStageFFTConvolver::update (const float* ir, const float* fallbackIr, size_t irLen)
 {
     if (irLen == 0)
         return true;
@@ -181,19 +182,19 @@ bool TwoStageFFTConvolver::update(const float* ir, const float* fallbackIr, size
     completeSpreadBlock();
     if (follower != nullptr)
         follower->completeSpreadBlock();
-    beginUpdate(ir, fallbackIr, irLen);
+    beginUpdate (ir, fallbackIr, irLen);
     while (isUpdating())
-        updateStep(~size_t{0});
+        updateStep (~size_t { 0 });
     return true;
 }
 
-void TwoStageFFTConvolver::planStageUpdate(StageUpdate& stage, FFTConvolver& convolver, const float* ir,
-                                           size_t irLen)
+void TwoStageFFTConvolver::planStageUpdate (StageUpdate& stage, FFTConvolver& convolver, const float* ir,
+                                            size_t irLen)
 {
     stage.convolver = &convolver;
     stage.ir = ir;
     stage.irLen = irLen;
-    stage.segments = std::min(convolver.segmentsNeeded(irLen), convolver.getSegmentCapacity());
+    stage.segments = std::min (convolver.segmentsNeeded (irLen), convolver.getSegmentCapacity());
     stage.next = 0;
     stage.costPerSegment = 2 * convolver.getBlockSize();
     stage.secondFrom = stage.segments;
@@ -206,7 +207,7 @@ void TwoStageFFTConvolver::planStageUpdate(StageUpdate& stage, FFTConvolver& con
 // fallback with the length they had. The late stage holds the head
 // section's later part and the first tail section, so its segments come
 // from two places.
-void TwoStageFFTConvolver::beginUpdate(const float* ir, const float* fallbackIr, size_t irLen)
+void TwoStageFFTConvolver::beginUpdate (const float* ir, const float* fallbackIr, size_t irLen)
 {
     for (StageUpdate& stage : stageUpdates)
         stage = {};
@@ -216,16 +217,16 @@ void TwoStageFFTConvolver::beginUpdate(const float* ir, const float* fallbackIr,
     const size_t t = tailBlockSize;
     const size_t m = lateHeadStart;
 
-    planStageUpdate(stageUpdates[0], headConvolver, ir, std::min(m, irLen));
+    planStageUpdate (stageUpdates[0], headConvolver, ir, std::min (m, irLen));
 
     if (hasLate)
     {
         StageUpdate& late = stageUpdates[1];
-        const size_t headPart = irLen > m ? std::min(irLen, t) - m : 0;
+        const size_t headPart = irLen > m ? std::min (irLen, t) - m : 0;
         const float* firstTail = nullptr;
         if (irLen > t)
         {
-            firstTailIrLength = std::min(irLen - t, t);
+            firstTailIrLength = std::min (irLen - t, t);
             firstTail = ir + t;
         }
         else if (hasFirstTail)
@@ -233,52 +234,52 @@ void TwoStageFFTConvolver::beginUpdate(const float* ir, const float* fallbackIr,
             firstTail = fallbackIr + t;
         }
 
-        planStageUpdate(late, lateConvolver, ir + m, headPart);
+        planStageUpdate (late, lateConvolver, ir + m, headPart);
         if (firstTail != nullptr)
         {
             late.secondIr = firstTail;
             late.secondIrLen = firstTailIrLength;
             late.secondFrom = (t - m) / m;
-            late.segments = std::min(late.secondFrom + lateConvolver.segmentsNeeded(firstTailIrLength),
-                                     lateConvolver.getSegmentCapacity());
+            late.segments = std::min (late.secondFrom + lateConvolver.segmentsNeeded (firstTailIrLength),
+                                      lateConvolver.getSegmentCapacity());
         }
         late.assembled = true;
         // A late stage the new response does not reach falls silent at once.
         if (late.segments == 0)
-            lateConvolver.setSegmentCount(0);
+            lateConvolver.setSegmentCount (0);
     }
 
     if (irLen > 2 * t)
     {
         tailIrLength = irLen - 2 * t;
-        planStageUpdate(stageUpdates[2], tailConvolver, ir + 2 * t, tailIrLength);
+        planStageUpdate (stageUpdates[2], tailConvolver, ir + 2 * t, tailIrLength);
     }
     else if (hasTail)
     {
-        planStageUpdate(stageUpdates[2], tailConvolver, fallbackIr + 2 * t, tailIrLength);
+        planStageUpdate (stageUpdates[2], tailConvolver, fallbackIr + 2 * t, tailIrLength);
     }
 }
 
-void TwoStageFFTConvolver::updateNextSegment(StageUpdate& stage)
+void TwoStageFFTConvolver::updateNextSegment (StageUpdate& stage)
 {
     const size_t j = stage.next++;
-    if (!stage.assembled)
+    if (! stage.assembled)
     {
-        stage.convolver->updateSegments(stage.ir, stage.irLen, j, 1);
+        stage.convolver->updateSegments (stage.ir, stage.irLen, j, 1);
         return;
     }
     if (j == 0)
-        stage.convolver->setSegmentCount(stage.segments);
+        stage.convolver->setSegmentCount (stage.segments);
     if (j < stage.secondFrom)
-        stage.convolver->updateSegmentFrom(stage.ir, stage.irLen, j, j);
+        stage.convolver->updateSegmentFrom (stage.ir, stage.irLen, j, j);
     else
-        stage.convolver->updateSegmentFrom(stage.secondIr, stage.secondIrLen, j - stage.secondFrom, j);
+        stage.convolver->updateSegmentFrom (stage.secondIr, stage.secondIrLen, j - stage.secondFrom, j);
 }
 
-void TwoStageFFTConvolver::beginUpdate(const float* ir, const float* fallbackIr, size_t irLen, size_t silentSamples)
+void TwoStageFFTConvolver::beginUpdate (const float* ir, const float* fallbackIr, size_t irLen, size_t silentSamples)
 {
-    beginUpdate(ir, fallbackIr, irLen);
-    if (!isUpdating())
+    beginUpdate (ir, fallbackIr, irLen);
+    if (! isUpdating())
         return;
     updateHasDeadlines = true;
     updateSilentSamples = silentSamples;
@@ -291,17 +292,17 @@ void TwoStageFFTConvolver::beginUpdate(const float* ir, const float* fallbackIr,
     const size_t h = headBlockSize;
     const size_t m = lateHeadStart;
     const size_t t = tailBlockSize;
-    planDeadlines(stageUpdates[0], h, 2 * h, h - 1);
-    planDeadlines(stageUpdates[1], m, 2 * m, 0);
-    planDeadlines(stageUpdates[2], t, 3 * t, 0);
+    planDeadlines (stageUpdates[0], h, 2 * h, h - 1);
+    planDeadlines (stageUpdates[1], m, 2 * m, 0);
+    planDeadlines (stageUpdates[2], t, 3 * t, 0);
 }
 
-void TwoStageFFTConvolver::planDeadlines(StageUpdate& stage, size_t blockSize, size_t reach, size_t computedEarly) const
+void TwoStageFFTConvolver::planDeadlines (StageUpdate& stage, size_t blockSize, size_t reach, size_t computedEarly) const
 {
     stage.blockSize = blockSize;
     stage.reach = reach;
     stage.computedEarly = computedEarly;
-    const size_t fills[2] = {tailInputFill, follower != nullptr ? follower->tailInputFill : tailInputFill};
+    const size_t fills[2] = { tailInputFill, follower != nullptr ? follower->tailInputFill : tailInputFill };
     for (size_t k = 0; k < 2; ++k)
         stage.firstBlockEnd[k] = blockSize - fills[k] % blockSize;
 }
@@ -312,17 +313,17 @@ void TwoStageFFTConvolver::planDeadlines(StageUpdate& stage, size_t blockSize, s
 // products reach output up to `reach` past its end, are computed when it
 // ends (from `computedEarly` samples before), and matter once what they
 // reach is heard.
-size_t TwoStageFFTConvolver::segmentDeadline(const StageUpdate& stage, size_t segment) const
+size_t TwoStageFFTConvolver::segmentDeadline (const StageUpdate& stage, size_t segment) const
 {
-    if (!updateHasDeadlines)
+    if (! updateHasDeadlines)
         return 0;
     const size_t silent = updateSilentSamples;
-    size_t deadline = ~size_t{0};
+    size_t deadline = ~size_t { 0 };
     for (const size_t end : stage.firstBlockEnd)
     {
         const size_t firstHeard = end + stage.reach > silent ? 0 : (silent - stage.reach - end) / stage.blockSize + 1;
-        const size_t blockEnd = end + std::max(segment, firstHeard) * stage.blockSize;
-        deadline = std::min(deadline, blockEnd > stage.computedEarly ? blockEnd - stage.computedEarly : 1);
+        const size_t blockEnd = end + std::max (segment, firstHeard) * stage.blockSize;
+        deadline = std::min (deadline, blockEnd > stage.computedEarly ? blockEnd - stage.computedEarly : 1);
     }
     return deadline;
 }
@@ -337,7 +338,7 @@ const TwoStageFFTConvolver::StageUpdate* TwoStageFFTConvolver::nextStageToUpdate
     {
         if (stage.convolver == nullptr || stage.next >= stage.segments)
             continue;
-        const size_t deadline = segmentDeadline(stage, stage.next);
+        const size_t deadline = segmentDeadline (stage, stage.next);
         if (best == nullptr || deadline < bestDeadline)
         {
             best = &stage;
@@ -347,7 +348,7 @@ const TwoStageFFTConvolver::StageUpdate* TwoStageFFTConvolver::nextStageToUpdate
     return best;
 }
 
-bool TwoStageFFTConvolver::updateStep(size_t budget)
+bool TwoStageFFTConvolver::updateStep (size_t budget)
 {
     size_t spent = 0;
     while (const StageUpdate* next = nextStageToUpdate())
@@ -355,13 +356,13 @@ bool TwoStageFFTConvolver::updateStep(size_t budget)
         if (spent != 0 && spent + next->costPerSegment > budget)
             break;
         StageUpdate& stage = stageUpdates[next - stageUpdates];
-        updateNextSegment(stage);
+        updateNextSegment (stage);
         spent += stage.costPerSegment;
     }
-    return !isUpdating();
+    return ! isUpdating();
 }
 
-size_t TwoStageFFTConvolver::updateCostDueWithin(size_t inputSamples) const
+size_t TwoStageFFTConvolver::updateCostDueWithin (size_t inputSamples) const
 {
     const size_t horizon = updateInputCount + inputSamples;
     size_t cost = 0;
@@ -369,7 +370,7 @@ size_t TwoStageFFTConvolver::updateCostDueWithin(size_t inputSamples) const
     {
         if (stage.convolver == nullptr)
             continue;
-        for (size_t j = stage.next; j < stage.segments && segmentDeadline(stage, j) <= horizon; ++j)
+        for (size_t j = stage.next; j < stage.segments && segmentDeadline (stage, j) <= horizon; ++j)
             cost += stage.costPerSegment;
     }
     return cost;
@@ -398,7 +399,7 @@ size_t TwoStageFFTConvolver::pendingUpdateCost() const
     return cost;
 }
 
-void TwoStageFFTConvolver::setTailScheduling(TailScheduling scheduling)
+void TwoStageFFTConvolver::setTailScheduling (TailScheduling scheduling)
 {
     if (scheduling == tailScheduling)
         return;
@@ -412,16 +413,16 @@ void TwoStageFFTConvolver::setTailScheduling(TailScheduling scheduling)
 // hand-over happens) completes it.
 void TwoStageFFTConvolver::spreadTailStep()
 {
-    if (!tailBlockPending)
+    if (! tailBlockPending)
         return;
     const size_t steps = tailBlockSize / headBlockSize;
     const size_t step = tailInputFill / headBlockSize - 1;
-    if (!tailBlockBegun)
+    if (! tailBlockBegun)
     {
-        tailConvolver.beginBlock(backgroundInput.get(), tailOutput.get());
+        tailConvolver.beginBlock (backgroundInput.get(), tailOutput.get());
         tailBlockBegun = true;
     }
-    tailConvolver.advanceBlock(tailConvolver.blockWorkUnits() * (step + 1) / steps);
+    tailConvolver.advanceBlock (tailConvolver.blockWorkUnits() * (step + 1) / steps);
     if (step + 1 == steps)
         tailBlockPending = false;
 }
@@ -430,18 +431,20 @@ void TwoStageFFTConvolver::spreadTailStep()
 // ready at the next hand-over, so finishing early changes nothing.
 void TwoStageFFTConvolver::completeSpreadBlock()
 {
-    if (!tailBlockPending)
+    if (! tailBlockPending)
         return;
-    if (!tailBlockBegun)
-        tailConvolver.beginBlock(backgroundInput.get(), tailOutput.get());
-    tailConvolver.advanceBlock(tailConvolver.blockWorkUnits());
+    if (! tailBlockBegun)
+        tailConvolver.beginBlock (backgroundInput.get(), tailOutput.get());
+    tailConvolver.advanceBlock (tailConvolver.blockWorkUnits());
     tailBlockPending = false;
 }
 
-void TwoStageFFTConvolver::process(const float* input, float* output, size_t len)
+void TwoStageFFTConvolver::process (const float* input, float* output, size_t len)
 {
+    assert (len == 0 || (input != nullptr && output != nullptr));
+    assert (len == 0 || input + len <= output || output + len <= input);
     updateInputCount += len;
-    headConvolver.process(input, output, len);
+    headConvolver.process (input, output, len);
     if (tailInput.size() == 0 || len == 0)
         return;
 
@@ -450,22 +453,22 @@ void TwoStageFFTConvolver::process(const float* input, float* output, size_t len
     size_t processed = 0;
     while (processed < len)
     {
-        const size_t n = std::min(h - (tailInputFill % h), len - processed);
+        const size_t n = std::min (h - (tailInputFill % h), len - processed);
 
         const size_t m = lateHeadStart;
         if (lateReady.size() > 0)
-            addInto(output + processed, lateReady.get() + tailInputFill % m, n);
+            addInto (output + processed, lateReady.get() + tailInputFill % m, n);
         if (tailReady.size() > 0)
-            addInto(output + processed, tailReady.get() + readyPosition, n);
+            addInto (output + processed, tailReady.get() + readyPosition, n);
         readyPosition += n;
 
-        std::memcpy(tailInput.get() + tailInputFill, input + processed, n * sizeof(float));
+        std::memcpy (tailInput.get() + tailInputFill, input + processed, n * sizeof (float));
         tailInputFill += n;
 
         if (lateReady.size() > 0 && tailInputFill % m == 0)
         {
-            lateConvolver.process(tailInput.get() + tailInputFill - m, lateOutput.get(), m);
-            lateReady.swap(lateOutput);
+            lateConvolver.process (tailInput.get() + tailInputFill - m, lateOutput.get(), m);
+            lateReady.swap (lateOutput);
         }
 
         const bool tailStage = tailReady.size() > 0 && backgroundInput.size() == t && tailOutput.size() == t;
@@ -476,16 +479,16 @@ void TwoStageFFTConvolver::process(const float* input, float* output, size_t len
         {
             if (tailScheduling == TailScheduling::Spread)
             {
-                tailReady.swap(tailOutput);
-                backgroundInput.copyFrom(tailInput);
+                tailReady.swap (tailOutput);
+                backgroundInput.copyFrom (tailInput);
                 tailBlockPending = true;
                 tailBlockBegun = false;
             }
             else
             {
                 waitForBackgroundProcessing();
-                tailReady.swap(tailOutput);
-                backgroundInput.copyFrom(tailInput);
+                tailReady.swap (tailOutput);
+                backgroundInput.copyFrom (tailInput);
                 startBackgroundProcessing();
             }
         }
@@ -505,7 +508,7 @@ void TwoStageFFTConvolver::waitForBackgroundProcessing() {}
 
 void TwoStageFFTConvolver::doBackgroundProcessing()
 {
-    tailConvolver.process(backgroundInput.get(), tailOutput.get(), tailBlockSize);
+    tailConvolver.process (backgroundInput.get(), tailOutput.get(), tailBlockSize);
 }
 
 } // namespace fftconvolver

@@ -20,13 +20,13 @@ class TwoStageFFTConvolver
 public:
     TwoStageFFTConvolver();
     virtual ~TwoStageFFTConvolver();
-    TwoStageFFTConvolver(const TwoStageFFTConvolver&) = delete;
-    TwoStageFFTConvolver& operator=(const TwoStageFFTConvolver&) = delete;
+    TwoStageFFTConvolver (const TwoStageFFTConvolver&) = delete;
+    TwoStageFFTConvolver& operator= (const TwoStageFFTConvolver&) = delete;
 
     // The two block sizes may come in either order; each is rounded up to a
     // power of two. False only when one of them is 0. A null ir stands for
     // irLen zeros (nothing is transformed).
-    bool init(size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen);
+    bool init (size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen);
 
     // Convolves its own input with the response of `source`, which keeps the
     // only copy of the response spectra: responses go to the source (init,
@@ -34,25 +34,25 @@ public:
     // and stages as the source; each source has at most one follower, and
     // re-initialising or resetting the source empties it. False when the
     // source is empty.
-    bool initFollowing(TwoStageFFTConvolver& source);
+    bool initFollowing (TwoStageFFTConvolver& source);
     // Both, with the second tail stage's input history borrowed from
     // `tailPool` from the start (as borrowTailInputSpectra would, without a
     // ring of its own made first); null: an own ring.
-    bool init(size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen, SpectrumPool* tailPool);
-    bool initFollowing(TwoStageFFTConvolver& source, SpectrumPool* tailPool);
+    bool init (size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen, SpectrumPool* tailPool);
+    bool initFollowing (TwoStageFFTConvolver& source, SpectrumPool* tailPool);
     bool isFollowing() const { return responseSource != nullptr; }
 
     // The second tail stage keeps its input history in spectra borrowed from
     // `pool` (see FFTConvolver::borrowInputSpectra). Call after init or
     // initFollowing.
-    void borrowTailInputSpectra(SpectrumPool& pool);
+    void borrowTailInputSpectra (SpectrumPool& pool);
 
     // Swaps in a new response without rebuilding. A stage the new response
     // does not reach keeps running with the same span of fallbackIr. A
     // spread second-tail block in progress is completed first (with the old
     // response, as the synchronous form had already done), and a step-wise
     // update in progress is cancelled.
-    bool update(const float* ir, const float* fallbackIr, size_t irLen);
+    bool update (const float* ir, const float* fallbackIr, size_t irLen);
 
     // The same update in bounded steps, so a load can be spread over many
     // calls: beginUpdate only records the request (ir and fallbackIr must
@@ -61,8 +61,8 @@ public:
     // 2T samples each) fit in budget samples, but always at least one, and
     // reports whether all are done. While it runs, every stage convolves
     // with a mix of old and new segments.
-    void beginUpdate(const float* ir, const float* fallbackIr, size_t irLen);
-    bool updateStep(size_t budget);
+    void beginUpdate (const float* ir, const float* fallbackIr, size_t irLen);
+    bool updateStep (size_t budget);
     bool isUpdating() const;
     // Transform samples left to the step-wise update in progress.
     size_t pendingUpdateCost() const;
@@ -75,23 +75,23 @@ public:
     // stage by stage. Input from before the call meets the new segments only
     // as they come (its output, with the old ones, was partly computed
     // already).
-    void beginUpdate(const float* ir, const float* fallbackIr, size_t irLen, size_t silentSamples);
+    void beginUpdate (const float* ir, const float* fallbackIr, size_t irLen, size_t silentSamples);
     // Transform samples of the update in progress whose deadlines fall within
     // the next `inputSamples` samples, so must be done before they are
     // processed; without deadlines, all that is left.
-    size_t updateCostDueWithin(size_t inputSamples) const;
+    size_t updateCostDueWithin (size_t inputSamples) const;
     // The transform samples updateStep would spend first (0 when done).
     size_t nextUpdateStepCost() const;
 
     // Frequency-domain resampling by ratio; the result (2M samples, M the
     // power of two at or above irLen * ratio) lives until the next stretch,
     // init, reset or destruction.
-    const float* stretch(const float* ir, size_t irLen, double ratio);
+    const float* stretch (const float* ir, size_t irLen, double ratio);
     // Number of samples behind the pointer the last stretch returned.
     size_t getStretchLength() const { return stretchOutput.size(); }
 
     // input and output must not overlap.
-    void process(const float* input, float* output, size_t len);
+    void process (const float* input, float* output, size_t len);
 
     // How the second tail stage's block is computed. Spread (the default)
     // divides it over the calling thread's calls of the following tail
@@ -106,7 +106,7 @@ public:
         Spread,
         Hooks
     };
-    void setTailScheduling(TailScheduling scheduling);
+    void setTailScheduling (TailScheduling scheduling);
     TailScheduling getTailScheduling() const { return tailScheduling; }
 
     // Work counters of the second tail stage (instrumentation).
@@ -119,17 +119,21 @@ public:
     bool hasFirstTailStage() const { return hasFirstTail; }
     bool hasTailStage() const { return hasTail; }
 
-    // Hooks for running the second tail stage elsewhere: process waits before
-    // it touches tailOutput or backgroundInput, and starts after refilling
-    // backgroundInput. The defaults run it at once on the calling thread.
+protected:
+    // An extension point for a subclass that runs the second tail stage on a
+    // worker thread; nothing in the product overrides these, and with the
+    // defaults TailScheduling::Hooks computes each block at once on the
+    // calling thread. Under Hooks, process calls waitForBackgroundProcessing
+    // before it touches tailOutput or backgroundInput, and
+    // startBackgroundProcessing after refilling backgroundInput; the worker
+    // then runs doBackgroundProcessing, which convolves one tail block.
     virtual void startBackgroundProcessing();
     virtual void waitForBackgroundProcessing();
-
     void doBackgroundProcessing();
 
 private:
-    void sizeStageBuffers(bool withLate, bool withFirstTail, bool withTail);
-    static size_t lateHeadStartFor(size_t headSize, size_t tailSize);
+    void sizeStageBuffers (bool withLate, bool withFirstTail, bool withTail);
+    static size_t lateHeadStartFor (size_t headSize, size_t tailSize);
     void spreadTailStep();
     void completeSpreadBlock();
 
@@ -155,12 +159,12 @@ private:
         size_t blockSize = 0;
         size_t reach = 0;
         size_t computedEarly = 0;
-        size_t firstBlockEnd[2] = {0, 0};
+        size_t firstBlockEnd[2] = { 0, 0 };
     };
-    void planStageUpdate(StageUpdate& stage, FFTConvolver& convolver, const float* ir, size_t irLen);
-    static void updateNextSegment(StageUpdate& stage);
-    void planDeadlines(StageUpdate& stage, size_t blockSize, size_t reach, size_t computedEarly) const;
-    size_t segmentDeadline(const StageUpdate& stage, size_t segment) const;
+    void planStageUpdate (StageUpdate& stage, FFTConvolver& convolver, const float* ir, size_t irLen);
+    static void updateNextSegment (StageUpdate& stage);
+    void planDeadlines (StageUpdate& stage, size_t blockSize, size_t reach, size_t computedEarly) const;
+    size_t segmentDeadline (const StageUpdate& stage, size_t segment) const;
     const StageUpdate* nextStageToUpdate() const;
 
     size_t headBlockSize = 0;

@@ -6,35 +6,38 @@
 #include "fftconvolver/NextPowerOfTwo.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace fftconvolver
 {
 
-const float* TwoStageFFTConvolver::stretch(const float* ir, size_t irLen, double ratio)
+const float* TwoStageFFTConvolver::stretch (const float* ir, size_t irLen, double ratio)
 {
-    const size_t n = NextPowerOfTwo(irLen);
+    assert (ir != nullptr || irLen == 0);
+    assert (ratio > 0.0);
+    const size_t n = NextPowerOfTwo (irLen);
     const size_t a = 2 * n;
 
     double mDouble = 1.0;
-    while (static_cast<double>(irLen) * ratio > mDouble)
+    while (static_cast<double> (irLen) * ratio > mDouble)
         mDouble *= 2.0;
-    const size_t m = static_cast<size_t>(mDouble);
+    const size_t m = static_cast<size_t> (mDouble);
     const size_t b = 2 * m;
 
     // The transforms are kept between calls: a bank stretches several
     // responses of one length, and their tables and work arrays are large.
-    stretchForward.init(a);
-    stretchInverse.init(b);
+    stretchForward.init (a);
+    stretchInverse.init (b);
 
     // The buffers keep their storage from one call to the next (a bank
     // stretches six responses of one length, and fresh pages cost more than
     // clearing used ones), but are cleared every time; what an earlier call
     // returned is overwritten by this one.
-    stretchInput.resize(a);
-    stretchOutput.resize(b);
+    stretchInput.resize (a);
+    stretchOutput.resize (b);
     if (irLen > 0)
-        std::memcpy(stretchInput.get(), ir, irLen * sizeof(float));
+        std::memcpy (stretchInput.get(), ir, irLen * sizeof (float));
 
     const size_t bins = n + 1;
 
@@ -44,9 +47,9 @@ const float* TwoStageFFTConvolver::stretch(const float* ir, size_t irLen, double
     size_t zeros = 0;
     if (ratio > 1.0)
     {
-        const double wanted = static_cast<double>(bins) * (ratio - 1.0);
+        const double wanted = static_cast<double> (bins) * (ratio - 1.0);
         zeros = 1;
-        while (wanted > static_cast<double>(zeros))
+        while (wanted > static_cast<double> (zeros))
             ++zeros;
     }
 
@@ -55,18 +58,18 @@ const float* TwoStageFFTConvolver::stretch(const float* ir, size_t irLen, double
     // the assembled spectrum (only possible for ratios the engine never uses)
     // are zero.
     const size_t assembled = bins + zeros;
-    const size_t needed = audiofft::AudioFFT::ComplexSize(b);
-    stretchSpectrum.resize(std::max(assembled, needed));
+    const size_t needed = audiofft::AudioFFT::ComplexSize (b);
+    stretchSpectrum.resize (std::max (assembled, needed));
     float* re = stretchSpectrum.re.get();
     float* im = stretchSpectrum.im.get();
-    stretchForward.fft(stretchInput.get(), re, im);
-    for (float* part : {re, im})
+    stretchForward.fft (stretchInput.get(), re, im);
+    for (float* part : { re, im })
     {
-        std::copy_backward(part + h, part + bins, part + bins + zeros);
-        std::fill(part + h, part + h + std::min(zeros, bins - h), 0.0f);
+        std::copy_backward (part + h, part + bins, part + bins + zeros);
+        std::fill (part + h, part + h + std::min (zeros, bins - h), 0.0f);
     }
 
-    stretchInverse.ifft(stretchOutput.get(), re, im);
+    stretchInverse.ifft (stretchOutput.get(), re, im);
     return stretchOutput.get();
 }
 

@@ -25,13 +25,13 @@ enum PrototypeFilterType
 };
 
 // Bilinear-transform (cookbook) designs. gain is a linear factor.
-void prototype(double* coefficients, PrototypeFilterType type, double sampleRate, double frequency,
-               double q, double gain);
+void prototype (double* coefficients, PrototypeFilterType type, double sampleRate, double frequency,
+                double q, double gain);
 
 // LowPass, HighPass, HighShelf and Peak matched to the analog prototype's
 // magnitude, so the response does not collapse towards Nyquist; every other
 // type is designed exactly as by prototype.
-void prewarped(double* coefficients, PrototypeFilterType type, double sampleRate, double frequency,
-               double q, double gain);
+void prewarped (double* coefficients, PrototypeFilterType type, double sampleRate, double frequency,
+                double q, double gain);
 
 } // namespace VEN::DSP

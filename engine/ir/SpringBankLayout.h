@@ -8,7 +8,7 @@
 namespace VEN::IR
 {
 constexpr int NUMGROUPS = 6;
-constexpr int NUMSTOREDSIZES = 6;   // sizes "1/2" ... "5/3"; size "2" is made by the engine
+constexpr int NUMSTOREDSIZES = 6; // sizes "1/2" ... "5/3"; size "2" is made by the engine
 constexpr int NUMSIZES = 7;
 constexpr int NUMFAMILIES = 2;
 constexpr int NUMARRAYS = NUMGROUPS * NUMSTOREDSIZES * NUMFAMILIES;

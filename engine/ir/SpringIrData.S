@@ -3,6 +3,9 @@
 // them through its include path. A byte count per array follows, so the tests
 // can check the files against the lengths the C++ side declares. The symbols
 // stay hidden, so a plug-in built from this library does not export them.
+// The names come from SpringIrList.h, through the C preprocessor.
+
+#include "SpringIrList.h"
 
 .macro SPRINGIR k, family
     .global IR\k\()_\family
@@ -19,11 +22,11 @@ IR\k\()_\family:
     .quad .LIR\k\()_\family\()_end - IR\k\()_\family
 .endm
 
+// Every array of every family, family 22050 first, k ascending.
+#define ZERVB_SPRING_IR_STATEMENT(k, g, z) \name k, \family ;
 .macro SPRINGIRS name
-.irp family, 22050, 24000
-.irp k, 0, 2, 4, 6, 8, 10, 14, 16, 18, 20, 22, 24, 28, 30, 32, 34, 36, 38, 42, 44, 46, 48, 50, 52, 56, 58, 60, 62, 64, 66, 70, 72, 74, 76, 78, 80
-    \name \k, \family
-.endr
+.irp family, ZERVB_SPRING_FAMILIES
+    ZERVB_SPRING_IR_LIST (ZERVB_SPRING_IR_STATEMENT)
 .endr
 .endm
 

@@ -1,5 +1,5 @@
-#include "fftconvolver/FFTConvolver.h"
 #include "fftconvolver/TwoStageFFTConvolver.h"
+#include "fftconvolver/FFTConvolver.h"
 #include "Reference.h"
 
 #include <gtest/gtest.h>
@@ -21,36 +21,36 @@ constexpr double TOLERANCE = 2e-5;
 constexpr size_t H = 16;
 constexpr size_t T = 128;
 
-const std::vector<std::vector<size_t>> CALL_PATTERNS = {{1}, {7}, {H + 3}, {0} /* random */, {T}, {500}};
+const std::vector<std::vector<size_t>> CALL_PATTERNS = { { 1 }, { 7 }, { H + 3 }, { 0 } /* random */, { T }, { 500 } };
 
-std::string patternName(const std::vector<size_t>& p)
+std::string patternName (const std::vector<size_t>& p)
 {
-    return p[0] == 0 ? "random" : std::to_string(p[0]);
+    return p[0] == 0 ? "random" : std::to_string (p[0]);
 }
 
 // Responses of each length (seeded by length + seed), every call pattern,
 // against direct convolution.
-void expectDirectConvolution(const std::vector<float>& x, size_t tailSize, std::initializer_list<size_t> lengths,
-                             unsigned seed)
+void expectDirectConvolution (const std::vector<float>& x, size_t tailSize, std::initializer_list<size_t> lengths,
+                              unsigned seed)
 {
     for (size_t irLen : lengths)
     {
-        const auto h = randomResponse(irLen, static_cast<unsigned>(irLen) + seed);
-        const auto expected = directConvolution(x, h);
+        const auto h = randomResponse (irLen, static_cast<unsigned> (irLen) + seed);
+        const auto expected = directConvolution (x, h);
         for (const auto& pattern : CALL_PATTERNS)
         {
-            SCOPED_TRACE("irLen " + std::to_string(irLen) + ", calls " + patternName(pattern));
+            SCOPED_TRACE ("irLen " + std::to_string (irLen) + ", calls " + patternName (pattern));
             TwoStageFFTConvolver conv;
-            ASSERT_TRUE(conv.init(H, tailSize, h.data(), h.size()));
-            EXPECT_LT(relativeError(processInChunks(conv, x, pattern, 150), expected), TOLERANCE);
+            ASSERT_TRUE (conv.init (H, tailSize, h.data(), h.size()));
+            EXPECT_LT (relativeError (processInChunks (conv, x, pattern, 150), expected), TOLERANCE);
         }
     }
 }
 
-TEST(TwoStageFFTConvolver, MatchesDirectConvolutionAcrossStageBoundaries)
+TEST (TwoStageFFTConvolver, MatchesDirectConvolutionAcrossStageBoundaries)
 {
-    expectDirectConvolution(randomSignal(2500, 21), T,
-                            {size_t{1}, H, T - 1, T, T + 1, 2 * T - 1, 2 * T, 2 * T + 1, 3 * T + 5, 7 * T + 100}, 100);
+    expectDirectConvolution (randomSignal (2500, 21), T,
+                             { size_t { 1 }, H, T - 1, T, T + 1, 2 * T - 1, 2 * T, 2 * T + 1, 3 * T + 5, 7 * T + 100 }, 100);
 }
 
 // Where the tail block is more than eight head blocks, the head section's
@@ -58,107 +58,110 @@ TEST(TwoStageFFTConvolver, MatchesDirectConvolutionAcrossStageBoundaries)
 // Responses ending around that boundary, and an update to one inside the
 // first eighth after a full-length one (the later part falls silent), for a
 // convolver and one that follows it, against direct convolution.
-TEST(TwoStageFFTConvolver, LateHeadStageAcrossItsBoundaries)
+TEST (TwoStageFFTConvolver, LateHeadStageAcrossItsBoundaries)
 {
     constexpr size_t t = 256, m = t / 8;
-    const auto x = randomSignal(3000, 31);
-    expectDirectConvolution(x, t, {m - 1, m, m + 1, 2 * m + 5, t - 1, t + 1, 2 * t + 1, 5 * t + 7}, 300);
+    const auto x = randomSignal (3000, 31);
+    expectDirectConvolution (x, t, { m - 1, m, m + 1, 2 * m + 5, t - 1, t + 1, 2 * t + 1, 5 * t + 7 }, 300);
 
     const size_t maxLen = 3 * t + 11;
-    const std::vector<float> zeros(maxLen, 0.0f);
-    const auto full = randomResponse(maxLen, 32);
-    const auto shortIr = randomResponse(m - 5, 33);
+    const std::vector<float> zeros (maxLen, 0.0f);
+    const auto full = randomResponse (maxLen, 32);
+    const auto shortIr = randomResponse (m - 5, 33);
     TwoStageFFTConvolver source, follower;
-    source.init(H, t, zeros.data(), maxLen);
-    follower.initFollowing(source);
-    source.update(full.data(), zeros.data(), full.size());
-    std::vector<float> y(x.size()), z(x.size());
-    source.process(x.data(), y.data(), 1000);
-    follower.process(x.data(), z.data(), 1000);
-    source.update(shortIr.data(), zeros.data(), shortIr.size());
-    source.process(x.data() + 1000, y.data() + 1000, x.size() - 1000);
-    follower.process(x.data() + 1000, z.data() + 1000, x.size() - 1000);
+    source.init (H, t, zeros.data(), maxLen);
+    follower.initFollowing (source);
+    source.update (full.data(), zeros.data(), full.size());
+    std::vector<float> y (x.size()), z (x.size());
+    source.process (x.data(), y.data(), 1000);
+    follower.process (x.data(), z.data(), 1000);
+    source.update (shortIr.data(), zeros.data(), shortIr.size());
+    source.process (x.data() + 1000, y.data() + 1000, x.size() - 1000);
+    follower.process (x.data() + 1000, z.data() + 1000, x.size() - 1000);
 
-    std::vector<float> later(x.begin() + 1000, x.end());
-    const auto expected = directConvolution(later, shortIr);
+    std::vector<float> later (x.begin() + 1000, x.end());
+    const auto expected = directConvolution (later, shortIr);
     const size_t settled = maxLen + t; // the earlier response's input has rung out
-    std::vector<float> heard(y.begin() + 1000, y.end()), heardByFollower(z.begin() + 1000, z.end());
-    EXPECT_LT(relativeError(heard, expected, settled), TOLERANCE);
-    EXPECT_EQ(heardByFollower, heard);
+    std::vector<float> heard (y.begin() + 1000, y.end()), heardByFollower (z.begin() + 1000, z.end());
+    EXPECT_LT (relativeError (heard, expected, settled), TOLERANCE);
+    EXPECT_EQ (heardByFollower, heard);
 }
 
 // The engine's sizes: head 64, tail 8192, a response reaching well into the
 // second tail stage; a single uniformly partitioned convolver is the reference.
-TEST(TwoStageFFTConvolver, MatchesSinglePartitionedConvolverAtEngineSizes)
+TEST (TwoStageFFTConvolver, MatchesSinglePartitionedConvolverAtEngineSizes)
 {
-    const auto x = randomSignal(5 * 8192 + 333, 22);
-    const auto h = randomResponse(2 * 8192 + 3000, 22);
+    const auto x = randomSignal (5 * 8192 + 333, 22);
+    const auto h = randomResponse (2 * 8192 + 3000, 22);
     FFTConvolver reference;
-    reference.init(64, h.data(), h.size());
-    std::vector<float> expected(x.size());
-    reference.process(x.data(), expected.data(), x.size());
+    reference.init (64, h.data(), h.size());
+    std::vector<float> expected (x.size());
+    reference.process (x.data(), expected.data(), x.size());
 
     TwoStageFFTConvolver conv;
-    conv.init(64, 8192, h.data(), h.size());
-    const auto y = processInChunks(conv, x, {0}, 300);
-    EXPECT_LT(relativeError(y, expected), TOLERANCE);
+    conv.init (64, 8192, h.data(), h.size());
+    const auto y = processInChunks (conv, x, { 0 }, 300);
+    EXPECT_LT (relativeError (y, expected), TOLERANCE);
 }
 
-TEST(TwoStageFFTConvolver, BlockSizesAndStages)
+TEST (TwoStageFFTConvolver, BlockSizesAndStages)
 {
-    const auto h = randomResponse(3 * 8192, 23);
+    const auto h = randomResponse (3 * 8192, 23);
     struct Case
     {
         size_t a, b, irLen, head, tail;
         bool firstTail, secondTail;
     };
     const Case cases[] = {
-        {512, 128, 1000, 128, 512, true, false},  {100, 5000, 100, 128, 8192, false, false},
-        {16, 128, 128, 16, 128, false, false},    {16, 128, 129, 16, 128, true, false},
-        {16, 128, 256, 16, 128, true, false},     {16, 128, 257, 16, 128, true, true},
+        { 512, 128, 1000, 128, 512, true, false },
+        { 100, 5000, 100, 128, 8192, false, false },
+        { 16, 128, 128, 16, 128, false, false },
+        { 16, 128, 129, 16, 128, true, false },
+        { 16, 128, 256, 16, 128, true, false },
+        { 16, 128, 257, 16, 128, true, true },
     };
     for (const Case& c : cases)
     {
         TwoStageFFTConvolver conv;
-        ASSERT_TRUE(conv.init(c.a, c.b, h.data(), c.irLen));
-        EXPECT_EQ(conv.getHeadBlockSize(), c.head);
-        EXPECT_EQ(conv.getTailBlockSize(), c.tail);
-        EXPECT_EQ(conv.hasFirstTailStage(), c.firstTail) << c.irLen;
-        EXPECT_EQ(conv.hasTailStage(), c.secondTail) << c.irLen;
+        ASSERT_TRUE (conv.init (c.a, c.b, h.data(), c.irLen));
+        EXPECT_EQ (conv.getHeadBlockSize(), c.head);
+        EXPECT_EQ (conv.getTailBlockSize(), c.tail);
+        EXPECT_EQ (conv.hasFirstTailStage(), c.firstTail) << c.irLen;
+        EXPECT_EQ (conv.hasTailStage(), c.secondTail) << c.irLen;
     }
 }
 
-TEST(TwoStageFFTConvolver, EmptyAndFailedInitOutputSilence)
+TEST (TwoStageFFTConvolver, EmptyAndFailedInitOutputSilence)
 {
-    const auto x = randomSignal(3000, 24);
-    const auto h = randomResponse(1000, 24);
+    const auto x = randomSignal (3000, 24);
+    const auto h = randomResponse (1000, 24);
     TwoStageFFTConvolver noHead, noTail, noResponse;
-    EXPECT_FALSE(noHead.init(0, 1024, h.data(), h.size()));
-    EXPECT_FALSE(noTail.init(64, 0, h.data(), h.size()));
-    EXPECT_TRUE(noResponse.init(64, 1024, h.data(), 0));
-    for (TwoStageFFTConvolver* conv : {&noHead, &noTail, &noResponse})
+    EXPECT_FALSE (noHead.init (0, 1024, h.data(), h.size()));
+    EXPECT_FALSE (noTail.init (64, 0, h.data(), h.size()));
+    EXPECT_TRUE (noResponse.init (64, 1024, h.data(), 0));
+    for (TwoStageFFTConvolver* conv : { &noHead, &noTail, &noResponse })
     {
-        std::vector<float> y(x.size(), 9.0f);
-        conv->process(x.data(), y.data(), y.size());
+        std::vector<float> y (x.size(), 9.0f);
+        conv->process (x.data(), y.data(), y.size());
         for (float v : y)
-            ASSERT_EQ(v, 0.0f);
+            ASSERT_EQ (v, 0.0f);
     }
 }
 
-TEST(TwoStageFFTConvolver, UpdateWithSameResponseContinuesUnchanged)
+TEST (TwoStageFFTConvolver, UpdateWithSameResponseContinuesUnchanged)
 {
-    const auto x = randomSignal(3000, 25);
-    const auto h = randomResponse(5 * T + 7, 25);
+    const auto x = randomSignal (3000, 25);
+    const auto h = randomResponse (5 * T + 7, 25);
     TwoStageFFTConvolver plain, updated;
-    plain.init(H, T, h.data(), h.size());
-    updated.init(H, T, h.data(), h.size());
-    std::vector<float> y1(x.size()), y2(x.size());
-    plain.process(x.data(), y1.data(), 1001);
-    updated.process(x.data(), y2.data(), 1001);
-    EXPECT_TRUE(updated.update(h.data(), h.data(), h.size()));
-    plain.process(x.data() + 1001, y1.data() + 1001, x.size() - 1001);
-    updated.process(x.data() + 1001, y2.data() + 1001, x.size() - 1001);
-    EXPECT_EQ(y1, y2);
+    plain.init (H, T, h.data(), h.size());
+    updated.init (H, T, h.data(), h.size());
+    std::vector<float> y1 (x.size()), y2 (x.size());
+    plain.process (x.data(), y1.data(), 1001);
+    updated.process (x.data(), y2.data(), 1001);
+    EXPECT_TRUE (updated.update (h.data(), h.data(), h.size()));
+    plain.process (x.data() + 1001, y1.data() + 1001, x.size() - 1001);
+    updated.process (x.data() + 1001, y2.data() + 1001, x.size() - 1001);
+    EXPECT_EQ (y1, y2);
 }
 
 // The engine's way: build for the longest response with zeros, then update.
@@ -168,15 +171,15 @@ TEST(TwoStageFFTConvolver, UpdateWithSameResponseContinuesUnchanged)
 // convolution with the new head spliced onto the fallback's tail. With a
 // tail block of 2T the head section's later part and the first tail section
 // share the late stage.
-TEST(TwoStageFFTConvolver, UpdateRefillsUnreachedStagesFromFallback)
+TEST (TwoStageFFTConvolver, UpdateRefillsUnreachedStagesFromFallback)
 {
-    for (const size_t t : {T, 2 * T})
+    for (const size_t t : { T, 2 * T })
     {
         const size_t maxLen = 6 * t + 50;
-        const std::vector<float> zeros(maxLen, 0.0f);
-        const auto x = randomSignal(8 * t + 1000, 26);
-        const auto first = randomResponse(maxLen, 260);
-        const auto fallback = randomResponse(maxLen, 261);
+        const std::vector<float> zeros (maxLen, 0.0f);
+        const auto x = randomSignal (8 * t + 1000, 26);
+        const auto first = randomResponse (maxLen, 260);
+        const auto fallback = randomResponse (maxLen, 261);
 
         struct Case
         {
@@ -184,35 +187,35 @@ TEST(TwoStageFFTConvolver, UpdateRefillsUnreachedStagesFromFallback)
             size_t newLen;
             const std::vector<float>* fallbackIr;
         };
-        const Case cases[] = {{"within the first eighth of T, live fallback", t / 8 - 3, &fallback},
-                              {"shorter than T, silent fallback", t - 20, &zeros},
-                              {"shorter than T, live fallback", t - 20, &fallback},
-                              {"between T and 2T, live fallback", t + 40, &fallback},
-                              {"full length", maxLen, &zeros}};
+        const Case cases[] = { { "within the first eighth of T, live fallback", t / 8 - 3, &fallback },
+                               { "shorter than T, silent fallback", t - 20, &zeros },
+                               { "shorter than T, live fallback", t - 20, &fallback },
+                               { "between T and 2T, live fallback", t + 40, &fallback },
+                               { "full length", maxLen, &zeros } };
         for (const Case& c : cases)
         {
-            SCOPED_TRACE(c.name + ", tail block " + std::to_string(t));
-            const auto newIr = randomResponse(c.newLen, 262);
-            std::vector<float> effective(maxLen, 0.0f);
+            SCOPED_TRACE (c.name + ", tail block " + std::to_string (t));
+            const auto newIr = randomResponse (c.newLen, 262);
+            std::vector<float> effective (maxLen, 0.0f);
             for (size_t i = 0; i < maxLen; ++i)
             {
                 const size_t stageEnd = i < t ? t : (i < 2 * t ? 2 * t : maxLen);
-                const bool reached = c.newLen > (stageEnd == t ? 0 : stageEnd == 2 * t ? t : 2 * t);
+                const bool reached = c.newLen > (stageEnd == t ? 0 : (stageEnd == 2 * t ? t : 2 * t));
                 effective[i] = reached ? (i < c.newLen ? newIr[i] : 0.0f) : (*c.fallbackIr)[i];
             }
 
             TwoStageFFTConvolver conv;
-            conv.init(H, t, zeros.data(), maxLen);
-            std::vector<float> y(x.size());
-            conv.process(x.data(), y.data(), 700);
-            conv.update(first.data(), zeros.data(), maxLen);
-            conv.process(x.data() + 700, y.data() + 700, 900);
-            conv.update(newIr.data(), c.fallbackIr->data(), c.newLen);
-            conv.process(x.data() + 1600, y.data() + 1600, x.size() - 1600);
+            conv.init (H, t, zeros.data(), maxLen);
+            std::vector<float> y (x.size());
+            conv.process (x.data(), y.data(), 700);
+            conv.update (first.data(), zeros.data(), maxLen);
+            conv.process (x.data() + 700, y.data() + 700, 900);
+            conv.update (newIr.data(), c.fallbackIr->data(), c.newLen);
+            conv.process (x.data() + 1600, y.data() + 1600, x.size() - 1600);
 
             // Two tail blocks of delay plus a full ring of the longest stage.
             const size_t settled = 1600 + (2 + 5 + 2) * t;
-            EXPECT_LT(relativeError(y, directConvolution(x, effective), settled), TOLERANCE);
+            EXPECT_LT (relativeError (y, directConvolution (x, effective), settled), TOLERANCE);
         }
     }
 }
@@ -220,27 +223,27 @@ TEST(TwoStageFFTConvolver, UpdateRefillsUnreachedStagesFromFallback)
 // The two-stage form, both with the tail stage spread over calls and in one
 // call: after the input has been silent for longer than the long response,
 // loading it again gives silence.
-TEST(TwoStageFFTConvolver, LongerUpdateDoesNotHearInputFromBeforeAShorterOne)
+TEST (TwoStageFFTConvolver, LongerUpdateDoesNotHearInputFromBeforeAShorterOne)
 {
-    const auto longIr = randomResponse(40 * T + 17, 40);
-    const auto shortIr = randomResponse(T / 2, 41);
-    const std::vector<float> fallback(longIr.size(), 0.0f);
-    const auto x = randomSignal(50 * T, 42);
+    const auto longIr = randomResponse (40 * T + 17, 40);
+    const auto shortIr = randomResponse (T / 2, 41);
+    const std::vector<float> fallback (longIr.size(), 0.0f);
+    const auto x = randomSignal (50 * T, 42);
 
-    for (auto scheduling : {TwoStageFFTConvolver::TailScheduling::Spread, TwoStageFFTConvolver::TailScheduling::Hooks})
+    for (auto scheduling : { TwoStageFFTConvolver::TailScheduling::Spread, TwoStageFFTConvolver::TailScheduling::Hooks })
     {
         TwoStageFFTConvolver conv;
-        conv.setTailScheduling(scheduling);
-        conv.init(H, T, longIr.data(), longIr.size());
-        processInChunks(conv, x, {H});
-        conv.update(shortIr.data(), fallback.data(), shortIr.size());
-        processInChunks(conv, std::vector<float>(45 * T, 0.0f), {H}); // longer than the long response
-        conv.update(longIr.data(), fallback.data(), longIr.size());
-        const auto out = processInChunks(conv, std::vector<float>(60 * T, 0.0f), {H});
+        conv.setTailScheduling (scheduling);
+        conv.init (H, T, longIr.data(), longIr.size());
+        processInChunks (conv, x, { H });
+        conv.update (shortIr.data(), fallback.data(), shortIr.size());
+        processInChunks (conv, std::vector<float> (45 * T, 0.0f), { H }); // longer than the long response
+        conv.update (longIr.data(), fallback.data(), longIr.size());
+        const auto out = processInChunks (conv, std::vector<float> (60 * T, 0.0f), { H });
         double peak = 0.0;
         for (float v : out)
-            peak = std::max(peak, (double)std::abs(v));
-        EXPECT_EQ(peak, 0.0) << (scheduling == TwoStageFFTConvolver::TailScheduling::Spread ? "spread" : "hooks");
+            peak = std::max (peak, (double) std::abs (v));
+        EXPECT_EQ (peak, 0.0) << (scheduling == TwoStageFFTConvolver::TailScheduling::Spread ? "spread" : "hooks");
     }
 }
 
@@ -248,48 +251,48 @@ TEST(TwoStageFFTConvolver, LongerUpdateDoesNotHearInputFromBeforeAShorterOne)
 // what a convolver holding its own copy of that response gives, through
 // updates (at once and step-wise) and both tail schedules. Without spectra
 // of its own it cannot be updated itself.
-TEST(TwoStageFFTConvolver, FollowerHearsItsSourcesResponse)
+TEST (TwoStageFFTConvolver, FollowerHearsItsSourcesResponse)
 {
-    const auto first = randomResponse(9 * T + 5, 50);
-    const auto second = randomResponse(5 * T / 2, 51);
-    const std::vector<float> fallback(first.size(), 0.0f);
-    const auto x = randomSignal(30 * T, 52);
-    const auto y = randomSignal(30 * T, 53);
+    const auto first = randomResponse (9 * T + 5, 50);
+    const auto second = randomResponse (5 * T / 2, 51);
+    const std::vector<float> fallback (first.size(), 0.0f);
+    const auto x = randomSignal (30 * T, 52);
+    const auto y = randomSignal (30 * T, 53);
 
-    for (auto scheduling : {TwoStageFFTConvolver::TailScheduling::Spread, TwoStageFFTConvolver::TailScheduling::Hooks})
+    for (auto scheduling : { TwoStageFFTConvolver::TailScheduling::Spread, TwoStageFFTConvolver::TailScheduling::Hooks })
     {
         TwoStageFFTConvolver source, follower, alone;
-        for (auto* c : {&source, &follower, &alone})
-            c->setTailScheduling(scheduling);
-        ASSERT_TRUE(source.init(H, T, nullptr, first.size()));
-        ASSERT_TRUE(follower.initFollowing(source));
-        ASSERT_TRUE(alone.init(H, T, nullptr, first.size()));
-        EXPECT_TRUE(follower.isFollowing());
-        EXPECT_FALSE(follower.update(first.data(), fallback.data(), first.size()));
+        for (auto* c : { &source, &follower, &alone })
+            c->setTailScheduling (scheduling);
+        ASSERT_TRUE (source.init (H, T, nullptr, first.size()));
+        ASSERT_TRUE (follower.initFollowing (source));
+        ASSERT_TRUE (alone.init (H, T, nullptr, first.size()));
+        EXPECT_TRUE (follower.isFollowing());
+        EXPECT_FALSE (follower.update (first.data(), fallback.data(), first.size()));
 
-        std::vector<float> heard(y.size()), expected(y.size()), ignored(x.size());
+        std::vector<float> heard (y.size()), expected (y.size()), ignored (x.size());
         size_t at = 0;
-        const auto run = [&](size_t n) {
-            source.process(x.data() + at, ignored.data() + at, n);
-            follower.process(y.data() + at, heard.data() + at, n);
-            alone.process(y.data() + at, expected.data() + at, n);
+        const auto run = [&] (size_t n) {
+            source.process (x.data() + at, ignored.data() + at, n);
+            follower.process (y.data() + at, heard.data() + at, n);
+            alone.process (y.data() + at, expected.data() + at, n);
             at += n;
         };
 
-        source.update(first.data(), fallback.data(), first.size());
-        alone.update(first.data(), fallback.data(), first.size());
+        source.update (first.data(), fallback.data(), first.size());
+        alone.update (first.data(), fallback.data(), first.size());
         for (int k = 0; k < 40; ++k)
-            run(3 * H + 5);
+            run (3 * H + 5);
 
-        source.beginUpdate(second.data(), fallback.data(), second.size());
-        alone.beginUpdate(second.data(), fallback.data(), second.size());
-        while (!source.updateStep(4 * H) | !alone.updateStep(4 * H))
-            run(H);
+        source.beginUpdate (second.data(), fallback.data(), second.size());
+        alone.beginUpdate (second.data(), fallback.data(), second.size());
+        while (! source.updateStep (4 * H) | ! alone.updateStep (4 * H))
+            run (H);
         while (at + 2 * H <= y.size())
-            run(2 * H);
+            run (2 * H);
 
-        EXPECT_EQ(heard, expected);
-        EXPECT_GT(std::abs(heard[at - 1]), 0.0f);
+        EXPECT_EQ (heard, expected);
+        EXPECT_GT (std::abs (heard[at - 1]), 0.0f);
     }
 }
 
@@ -297,69 +300,69 @@ TEST(TwoStageFFTConvolver, FollowerHearsItsSourcesResponse)
 // exactly like ones with histories of their own, hand every spectrum back
 // once their input has been silent for longer than the response, and treat
 // a block that finds the pool empty as silence.
-TEST(TwoStageFFTConvolver, BorrowedTailHistorySoundsTheSame)
+TEST (TwoStageFFTConvolver, BorrowedTailHistorySoundsTheSame)
 {
-    const auto ir = randomResponse(12 * T + 9, 60);
-    auto x = randomSignal(40 * T, 61);
-    std::fill(x.begin() + 15 * T, x.begin() + 30 * T, 0.0f); // a long silence in the middle
+    const auto ir = randomResponse (12 * T + 9, 60);
+    auto x = randomSignal (40 * T, 61);
+    std::fill (x.begin() + 15 * T, x.begin() + 30 * T, 0.0f); // a long silence in the middle
 
-    for (auto scheduling : {TwoStageFFTConvolver::TailScheduling::Spread, TwoStageFFTConvolver::TailScheduling::Hooks})
+    for (auto scheduling : { TwoStageFFTConvolver::TailScheduling::Spread, TwoStageFFTConvolver::TailScheduling::Hooks })
     {
         fftconvolver::SpectrumPool pool;
-        pool.init(64, T + 1);
+        pool.init (64, T + 1);
         TwoStageFFTConvolver own, borrowing;
-        for (auto* c : {&own, &borrowing})
+        for (auto* c : { &own, &borrowing })
         {
-            c->setTailScheduling(scheduling);
-            c->init(H, T, ir.data(), ir.size());
+            c->setTailScheduling (scheduling);
+            c->init (H, T, ir.data(), ir.size());
         }
-        borrowing.borrowTailInputSpectra(pool);
+        borrowing.borrowTailInputSpectra (pool);
 
-        const auto expected = processInChunks(own, x, {0});
-        std::vector<float> heard(x.size());
+        const auto expected = processInChunks (own, x, { 0 });
+        std::vector<float> heard (x.size());
         size_t inUseDuringSilence = pool.size();
         size_t at = 0;
-        for (const auto& chunk : {15 * T, 15 * T, 10 * T})
+        for (const auto& chunk : { 15 * T, 15 * T, 10 * T })
         {
-            processInChunks(borrowing, std::vector<float>(x.begin() + at, x.begin() + at + chunk), {0});
+            processInChunks (borrowing, std::vector<float> (x.begin() + at, x.begin() + at + chunk), { 0 });
             at += chunk;
             if (at == 30 * T)
                 inUseDuringSilence = pool.size() - pool.available();
         }
-        EXPECT_EQ(inUseDuringSilence, 0u) << "all spectra back after a silence longer than the response";
-        EXPECT_EQ(pool.missCount(), 0u);
+        EXPECT_EQ (inUseDuringSilence, 0u) << "all spectra back after a silence longer than the response";
+        EXPECT_EQ (pool.missCount(), 0u);
 
         fftconvolver::SpectrumPool fresh; // outlives the convolver that borrows from it
-        fresh.init(64, T + 1);
+        fresh.init (64, T + 1);
         TwoStageFFTConvolver again;
-        again.setTailScheduling(scheduling);
-        again.init(H, T, ir.data(), ir.size());
-        again.borrowTailInputSpectra(fresh);
-        EXPECT_EQ(processInChunks(again, x, {0}), expected);
+        again.setTailScheduling (scheduling);
+        again.init (H, T, ir.data(), ir.size());
+        again.borrowTailInputSpectra (fresh);
+        EXPECT_EQ (processInChunks (again, x, { 0 }), expected);
 
         // Borrowing from the start, for a convolver and one that follows it:
         // the same sound, and nothing taken before there is input.
         fftconvolver::SpectrumPool fromStart;
-        fromStart.init(128, T + 1);
+        fromStart.init (128, T + 1);
         TwoStageFFTConvolver leader, follower;
-        leader.setTailScheduling(scheduling);
-        follower.setTailScheduling(scheduling);
-        ASSERT_TRUE(leader.init(H, T, ir.data(), ir.size(), &fromStart));
-        ASSERT_TRUE(follower.initFollowing(leader, &fromStart));
-        EXPECT_EQ(fromStart.available(), fromStart.size());
-        EXPECT_EQ(processInChunks(leader, x, {0}), expected);
-        EXPECT_EQ(processInChunks(follower, x, {0}), expected);
-        EXPECT_EQ(fromStart.missCount(), 0u);
+        leader.setTailScheduling (scheduling);
+        follower.setTailScheduling (scheduling);
+        ASSERT_TRUE (leader.init (H, T, ir.data(), ir.size(), &fromStart));
+        ASSERT_TRUE (follower.initFollowing (leader, &fromStart));
+        EXPECT_EQ (fromStart.available(), fromStart.size());
+        EXPECT_EQ (processInChunks (leader, x, { 0 }), expected);
+        EXPECT_EQ (processInChunks (follower, x, { 0 }), expected);
+        EXPECT_EQ (fromStart.missCount(), 0u);
 
         fftconvolver::SpectrumPool tiny;
-        tiny.init(2, T + 1);
+        tiny.init (2, T + 1);
         TwoStageFFTConvolver starved;
-        starved.setTailScheduling(scheduling);
-        starved.init(H, T, ir.data(), ir.size());
-        starved.borrowTailInputSpectra(tiny);
-        const auto y = processInChunks(starved, x, {0});
-        EXPECT_GT(tiny.missCount(), 0u);
-        EXPECT_TRUE(std::all_of(y.begin(), y.end(), [](float v) { return std::isfinite(v); }));
+        starved.setTailScheduling (scheduling);
+        starved.init (H, T, ir.data(), ir.size());
+        starved.borrowTailInputSpectra (tiny);
+        const auto y = processInChunks (starved, x, { 0 });
+        EXPECT_GT (tiny.missCount(), 0u);
+        EXPECT_TRUE (std::all_of (y.begin(), y.end(), [] (float v) { return std::isfinite (v); }));
     }
 }
 
@@ -370,7 +373,7 @@ TEST(TwoStageFFTConvolver, BorrowedTailHistorySoundsTheSame)
 // (at another phase) must sound exactly like a pair updated at once, for all
 // input from the update on, in all output after the silent span; the input
 // before it is silence, as it is for a slot the engine reloads.
-TEST(TwoStageFFTConvolver, UpdateByDeadlinesSoundsLikeOneAtOnceAfterTheSilentSpan)
+TEST (TwoStageFFTConvolver, UpdateByDeadlinesSoundsLikeOneAtOnceAfterTheSilentSpan)
 {
     struct Case
     {
@@ -380,68 +383,76 @@ TEST(TwoStageFFTConvolver, UpdateByDeadlinesSoundsLikeOneAtOnceAfterTheSilentSpa
     // than two, none; head blocks with a late head stage (8) and without;
     // phases at and around block boundaries.
     const Case cases[] = {
-        {16, 100, 0, 0},  {16, 100, 5, 16},    {16, 150, T - 3, 0}, {16, 150, 3 * T + 17, 40},
-        {16, 300, 77, 1}, {16, 0, 2 * T, 100}, {64, 100, 33, 64}, {8, 100, 0, 0},
-        {8, 150, 13, 3},  {8, 300, 120, 9},    {8, 40, 64, 0},
+        { 16, 100, 0, 0 },
+        { 16, 100, 5, 16 },
+        { 16, 150, T - 3, 0 },
+        { 16, 150, 3 * T + 17, 40 },
+        { 16, 300, 77, 1 },
+        { 16, 0, 2 * T, 100 },
+        { 64, 100, 33, 64 },
+        { 8, 100, 0, 0 },
+        { 8, 150, 13, 3 },
+        { 8, 300, 120, 9 },
+        { 8, 40, 64, 0 },
     };
-    const auto oldIr = randomResponse(3 * T + 50, 70);
-    const auto newIr = randomResponse(5 * T + 9, 71);
-    const std::vector<float> fallback(6 * T, 0.0f);
-    const auto x = randomSignal(10 * T, 72);
+    const auto oldIr = randomResponse (3 * T + 50, 70);
+    const auto newIr = randomResponse (5 * T + 9, 71);
+    const std::vector<float> fallback (6 * T, 0.0f);
+    const auto x = randomSignal (10 * T, 72);
 
-    for (auto scheduling : {TwoStageFFTConvolver::TailScheduling::Spread, TwoStageFFTConvolver::TailScheduling::Hooks})
+    for (auto scheduling : { TwoStageFFTConvolver::TailScheduling::Spread, TwoStageFFTConvolver::TailScheduling::Hooks })
     {
         for (const Case& c : cases)
         {
-            SCOPED_TRACE("head " + std::to_string(c.head) + ", silent " + std::to_string(c.silent) + ", preroll " +
-                         std::to_string(c.sourcePreroll) + "+" + std::to_string(c.followerExtra) +
-                         (scheduling == TwoStageFFTConvolver::TailScheduling::Spread ? ", spread" : ", hooks"));
+            SCOPED_TRACE ("head " + std::to_string (c.head) + ", silent " + std::to_string (c.silent) + ", preroll "
+                          + std::to_string (c.sourcePreroll) + "+" + std::to_string (c.followerExtra)
+                          + (scheduling == TwoStageFFTConvolver::TailScheduling::Spread ? ", spread" : ", hooks"));
             TwoStageFFTConvolver byDeadline, byDeadlineFollower, atOnce, atOnceFollower;
-            for (auto* conv : {&byDeadline, &byDeadlineFollower, &atOnce, &atOnceFollower})
-                conv->setTailScheduling(scheduling);
-            for (auto* source : {&byDeadline, &atOnce})
+            for (auto* conv : { &byDeadline, &byDeadlineFollower, &atOnce, &atOnceFollower })
+                conv->setTailScheduling (scheduling);
+            for (auto* source : { &byDeadline, &atOnce })
             {
-                ASSERT_TRUE(source->init(c.head, T, nullptr, 6 * T));
-                source->update(oldIr.data(), fallback.data(), oldIr.size());
+                ASSERT_TRUE (source->init (c.head, T, nullptr, 6 * T));
+                source->update (oldIr.data(), fallback.data(), oldIr.size());
             }
-            ASSERT_TRUE(byDeadlineFollower.initFollowing(byDeadline));
-            ASSERT_TRUE(atOnceFollower.initFollowing(atOnce));
+            ASSERT_TRUE (byDeadlineFollower.initFollowing (byDeadline));
+            ASSERT_TRUE (atOnceFollower.initFollowing (atOnce));
 
-            std::vector<float> silence(c.sourcePreroll + c.followerExtra, 0.0f), ignored(silence.size());
-            for (auto* conv : {&byDeadline, &atOnce})
-                conv->process(silence.data(), ignored.data(), c.sourcePreroll);
-            for (auto* conv : {&byDeadlineFollower, &atOnceFollower})
-                conv->process(silence.data(), ignored.data(), silence.size());
+            std::vector<float> silence (c.sourcePreroll + c.followerExtra, 0.0f), ignored (silence.size());
+            for (auto* conv : { &byDeadline, &atOnce })
+                conv->process (silence.data(), ignored.data(), c.sourcePreroll);
+            for (auto* conv : { &byDeadlineFollower, &atOnceFollower })
+                conv->process (silence.data(), ignored.data(), silence.size());
 
-            atOnce.update(newIr.data(), fallback.data(), newIr.size());
-            byDeadline.beginUpdate(newIr.data(), fallback.data(), newIr.size(), c.silent);
+            atOnce.update (newIr.data(), fallback.data(), newIr.size());
+            byDeadline.beginUpdate (newIr.data(), fallback.data(), newIr.size(), c.silent);
             if (c.silent > 0)
             {
-                EXPECT_LT(byDeadline.updateCostDueWithin(1), byDeadline.pendingUpdateCost());
+                EXPECT_LT (byDeadline.updateCostDueWithin (1), byDeadline.pendingUpdateCost());
             }
 
             std::vector<float> heard[2], expected[2];
-            for (auto* v : {&heard[0], &heard[1], &expected[0], &expected[1]})
-                v->assign(x.size(), 0.0f);
-            std::mt19937 rng(73);
+            for (auto* v : { &heard[0], &heard[1], &expected[0], &expected[1] })
+                v->assign (x.size(), 0.0f);
+            std::mt19937 rng (73);
             for (size_t at = 0; at < x.size();)
             {
-                const size_t n = std::min<size_t>(std::uniform_int_distribution<size_t>(1, 2 * c.head + 7)(rng), x.size() - at);
-                if (const size_t due = byDeadline.updateCostDueWithin(n))
-                    byDeadline.updateStep(due);
-                byDeadline.process(x.data() + at, heard[0].data() + at, n);
-                byDeadlineFollower.process(x.data() + at, heard[1].data() + at, n);
-                atOnce.process(x.data() + at, expected[0].data() + at, n);
-                atOnceFollower.process(x.data() + at, expected[1].data() + at, n);
+                const size_t n = std::min<size_t> (std::uniform_int_distribution<size_t> (1, 2 * c.head + 7) (rng), x.size() - at);
+                if (const size_t due = byDeadline.updateCostDueWithin (n))
+                    byDeadline.updateStep (due);
+                byDeadline.process (x.data() + at, heard[0].data() + at, n);
+                byDeadlineFollower.process (x.data() + at, heard[1].data() + at, n);
+                atOnce.process (x.data() + at, expected[0].data() + at, n);
+                atOnceFollower.process (x.data() + at, expected[1].data() + at, n);
                 at += n;
             }
-            EXPECT_FALSE(byDeadline.isUpdating());
+            EXPECT_FALSE (byDeadline.isUpdating());
 
             for (int k = 0; k < 2; ++k)
             {
-                const std::vector<float> audible(heard[k].begin() + static_cast<long>(c.silent), heard[k].end());
-                const std::vector<float> reference(expected[k].begin() + static_cast<long>(c.silent), expected[k].end());
-                EXPECT_EQ(audible, reference) << (k == 0 ? "source" : "follower");
+                const std::vector<float> audible (heard[k].begin() + static_cast<long> (c.silent), heard[k].end());
+                const std::vector<float> reference (expected[k].begin() + static_cast<long> (c.silent), expected[k].end());
+                EXPECT_EQ (audible, reference) << (k == 0 ? "source" : "follower");
             }
         }
     }

@@ -8,79 +8,79 @@ namespace EditorTest
 namespace
 {
 
-using PresetTest = EditorFixture;
+    using PresetTest = EditorFixture;
 
-juce::String presetTextOf (VEN::ZERVBEditor& e, juce::AudioProcessorValueTreeState& parameters)
-{
-    return VEN::PresetFile::createText ("ZE-RVB", e.getKnobs(), e.getToggles(), parameters);
-}
-
-TEST_F (PresetTest, FileAtDefaultValuesMatchesByteForByte)
-{
-    auto& e = openEditor();
-    juce::TemporaryFile temporary (".h");
-    ASSERT_TRUE (VEN::PresetFile::write (temporary.getFile(), presetTextOf (e, processor.getParameters())));
-
-    const char* expected = "Preset for ZE-RVB\r\n"
-                           "\r\n"
-                           "Mode: 1\r\n"
-                           "Spring Size: 3\r\n"
-                           "Input A: 0.5\r\n"
-                           "Input B: 0.5\r\n"
-                           "Output A: 0.5\r\n"
-                           "Output B: 0.5\r\n"
-                           "Bass Cut: 0.1\r\n"
-                           "Pre Delay: 0\r\n"
-                           "Decay: 1\r\n"
-                           "Low: 0.5\r\n"
-                           "Mid: 0.5\r\n"
-                           "High: 0.5\r\n"
-                           "Mix: 0.5\r\n"
-                           "Power: 1 On\r\n"
-                           "Dry Mute: 0 Off\r\n"
-                           "Link: 1 On\r\n";
-
-    juce::MemoryBlock bytes;
-    temporary.getFile().loadFileAsData (bytes);
-    EXPECT_EQ (bytes.toString(), juce::String (expected));
-    EXPECT_EQ (bytes.getSize(), strlen (expected));
-}
-
-TEST_F (PresetTest, SavingOverAnOldFileReplacesAllOfIt)
-{
-    auto& e = openEditor();
-    juce::TemporaryFile temporary (".h");
-    const auto file = temporary.getFile();
-    file.replaceWithText (juce::String::repeatedString ("old line\n", 200));
-
-    setParameter (16, 1.0f);
-    ASSERT_TRUE (VEN::PresetFile::write (file, presetTextOf (e, processor.getParameters())));
-
-    const auto text = file.loadFileAsString();
-    EXPECT_FALSE (text.contains ("old line"));
-    EXPECT_TRUE (text.startsWith ("Preset for ZE-RVB\r\n\r\nMode: "));
-    EXPECT_TRUE (text.contains ("\r\nDry Mute: 1 On\r\n"));
-}
-
-TEST_F (PresetTest, SelectorListsTheProgramsAndSwitchesThem)
-{
-    auto& e = openEditor();
-    auto& combo = e.getPresetManager().getComboBox();
-    EXPECT_EQ (combo.getTextWhenNothingSelected(), "No preset Selected");
-    EXPECT_EQ (combo.getSelectedId(), 0);
-    ASSERT_EQ (combo.getNumItems(), processor.getNumPrograms());
-    for (int i = 0; i < combo.getNumItems(); ++i)
+    juce::String presetTextOf (VEN::ZERVBEditor& e, juce::AudioProcessorValueTreeState& parameters)
     {
-        EXPECT_EQ (combo.getItemId (i), i + 1);
-        EXPECT_EQ (combo.getItemText (i), processor.getProgramName (i));
+        return VEN::PresetFile::createText ("ZE-RVB", e.getKnobs(), e.getToggles(), parameters);
     }
 
-    // A fresh processor drops the first program request (before any block).
-    processor.setCurrentProgram (0);
-    combo.setSelectedItemIndex (2, juce::sendNotificationSync);
-    EXPECT_EQ (processor.getCurrentProgram(), 2);
-    EXPECT_EQ (combo.getText(), processor.getProgramName (2));
-}
+    TEST_F (PresetTest, FileAtDefaultValuesMatchesByteForByte)
+    {
+        auto& e = openEditor();
+        juce::TemporaryFile temporary (".h");
+        ASSERT_TRUE (VEN::PresetFile::write (temporary.getFile(), presetTextOf (e, processor.getParameters())));
+
+        const char* expected = "Preset for ZE-RVB\r\n"
+                               "\r\n"
+                               "Mode: 1\r\n"
+                               "Spring Size: 3\r\n"
+                               "Input A: 0.5\r\n"
+                               "Input B: 0.5\r\n"
+                               "Output A: 0.5\r\n"
+                               "Output B: 0.5\r\n"
+                               "Bass Cut: 0.1\r\n"
+                               "Pre Delay: 0\r\n"
+                               "Decay: 1\r\n"
+                               "Low: 0.5\r\n"
+                               "Mid: 0.5\r\n"
+                               "High: 0.5\r\n"
+                               "Mix: 0.5\r\n"
+                               "Power: 1 On\r\n"
+                               "Dry Mute: 0 Off\r\n"
+                               "Link: 1 On\r\n";
+
+        juce::MemoryBlock bytes;
+        temporary.getFile().loadFileAsData (bytes);
+        EXPECT_EQ (bytes.toString(), juce::String (expected));
+        EXPECT_EQ (bytes.getSize(), strlen (expected));
+    }
+
+    TEST_F (PresetTest, SavingOverAnOldFileReplacesAllOfIt)
+    {
+        auto& e = openEditor();
+        juce::TemporaryFile temporary (".h");
+        const auto file = temporary.getFile();
+        file.replaceWithText (juce::String::repeatedString ("old line\n", 200));
+
+        setParameter (16, 1.0f);
+        ASSERT_TRUE (VEN::PresetFile::write (file, presetTextOf (e, processor.getParameters())));
+
+        const auto text = file.loadFileAsString();
+        EXPECT_FALSE (text.contains ("old line"));
+        EXPECT_TRUE (text.startsWith ("Preset for ZE-RVB\r\n\r\nMode: "));
+        EXPECT_TRUE (text.contains ("\r\nDry Mute: 1 On\r\n"));
+    }
+
+    TEST_F (PresetTest, SelectorListsTheProgramsAndSwitchesThem)
+    {
+        auto& e = openEditor();
+        auto& combo = e.getPresetManager().getComboBox();
+        EXPECT_EQ (combo.getTextWhenNothingSelected(), "No preset Selected");
+        EXPECT_EQ (combo.getSelectedId(), 0);
+        ASSERT_EQ (combo.getNumItems(), processor.getNumPrograms());
+        for (int i = 0; i < combo.getNumItems(); ++i)
+        {
+            EXPECT_EQ (combo.getItemId (i), i + 1);
+            EXPECT_EQ (combo.getItemText (i), processor.getProgramName (i));
+        }
+
+        // A fresh processor drops the first program request (before any block).
+        processor.setCurrentProgram (0);
+        combo.setSelectedItemIndex (2, juce::sendNotificationSync);
+        EXPECT_EQ (processor.getCurrentProgram(), 2);
+        EXPECT_EQ (combo.getText(), processor.getProgramName (2));
+    }
 
 } // namespace
 } // namespace EditorTest

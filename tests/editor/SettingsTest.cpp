@@ -60,8 +60,8 @@ TEST_P (SettingsRead, GivesTheDefaultsForAnythingItCannotUse)
 }
 
 INSTANTIATE_TEST_SUITE_P (Contents, SettingsRead, testing::ValuesIn (readCases),
-                          [] (const testing::TestParamInfo<ReadCase>& info) {
-                              return juce::String (info.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyz").toStdString();
+                          [] (const testing::TestParamInfo<ReadCase>& paramInfo) {
+                              return juce::String (paramInfo.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyz").toStdString();
                           });
 
 TEST (SettingsReadPath, AFolderInsteadOfAFileGivesTheDefaults)

@@ -50,8 +50,12 @@ TEST_P (Hosted, ShowsItsNameAndTheSeventeenParametersWithTheirTexts)
         return;
 
     for (const auto& t : texts)
+    {
         if (auto* parameter = findParameter (*plugin, t.name))
+        {
             EXPECT_EQ (parameter->getText (t.value, 1024), t.text) << t.name;
+        }
+    }
 
     if (auto* mix = findParameter (*plugin, "Mix"))
     {
@@ -158,6 +162,6 @@ TEST_P (Hosted, AcceptsOnlyTheSupportedLayoutsAndProcessesAudio)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, Hosted, testing::Values (Format::vst3, Format::lv2),
-                          [] (const auto& info) { return std::string (HostedPlugin::name (info.param)); });
+                          [] (const auto& paramInfo) { return std::string (HostedPlugin::name (paramInfo.param)); });
 
 } // namespace

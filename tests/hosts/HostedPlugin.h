@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <ostream>
 
 namespace zervb::test
 {
@@ -11,13 +12,20 @@ namespace zervb::test
 // exactly as a JUCE-based host would load it.
 struct HostedPlugin
 {
-    enum class Format { vst3, lv2 };
+    enum class Format
+    {
+        vst3,
+        lv2
+    };
 
     static std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRate, int blockSize,
                                                             juce::String& error);
 
     static const char* name (Format format) { return format == Format::vst3 ? "VST3" : "LV2"; }
 };
+
+// How gtest shows a format parameter.
+inline void PrintTo (HostedPlugin::Format format, std::ostream* out) { *out << HostedPlugin::name (format); }
 
 // The hosted instance's parameter with this name, or null.
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& name);

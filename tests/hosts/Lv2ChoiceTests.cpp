@@ -63,8 +63,10 @@ TEST_P (Lv2Choice, EveryLabelTheHostOffersSelectsThatLabel)
     EXPECT_TRUE (hosted->isDiscrete());
 
     if (! c.isSwitch)
+    {
         EXPECT_EQ (hosted->getAllValueStrings().joinIntoString (", "), labels.joinIntoString (", "))
             << "the labels the host offers";
+    }
 
     plugin->prepareToPlay (48000.0, 512);
     runBlocks (*plugin);
@@ -86,6 +88,6 @@ TEST_P (Lv2Choice, EveryLabelTheHostOffersSelectsThatLabel)
 INSTANTIATE_TEST_SUITE_P (Parameters, Lv2Choice, testing::Values (
     Choice { "Power", true }, Choice { "Mode", false }, Choice { "Spring", false },
     Choice { "Spring Size", false }, Choice { "Link", true }, Choice { "Dry Mute", true }),
-    [] (const auto& info) { return juce::String (info.param.name).removeCharacters (" ").toStdString(); });
+    [] (const auto& paramInfo) { return juce::String (paramInfo.param.name).removeCharacters (" ").toStdString(); });
 
 } // namespace

@@ -150,10 +150,10 @@ TEST_P (Lv2Turtle, ScalePointsRangeAndDefaultAgree)
 INSTANTIATE_TEST_SUITE_P (Parameters, Lv2Turtle, testing::Values (
     Choice { "Power", 2, true }, Choice { "Mode", 3, false }, Choice { "Spring", 6, false },
     Choice { "Spring Size", 7, false }, Choice { "Link", 2, true }, Choice { "Dry Mute", 2, true }),
-    [] (const auto& info)
+    [] (const auto& paramInfo)
     {
         std::string name;
-        for (const char* p = info.param.name; *p != '\0'; ++p)
+        for (const char* p = paramInfo.param.name; *p != '\0'; ++p)
             if (*p != ' ')
                 name += *p;
         return name;

@@ -18,6 +18,11 @@ struct Equality
     int blockSize;
 };
 
+void PrintTo (const Equality& c, std::ostream* out)
+{
+    *out << HostedPlugin::name (c.format) << ", " << c.program << ", blocks of " << c.blockSize;
+}
+
 class RenderEquality : public testing::TestWithParam<Equality> {};
 
 // A DAW hosting the built plug-in hears exactly what zervb-render writes:
@@ -80,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P (Hosts, RenderEquality, testing::Values (
     Equality { Format::lv2, "Surf And Turf", 512 },
     Equality { Format::vst3, "Isolated Space", 256 },
     Equality { Format::lv2, "Dense Bass", 128 }),
-    [] (const auto& info) {
-        return std::string (HostedPlugin::name (info.param.format)) + "_" + std::to_string (info.index);
+    [] (const auto& paramInfo) {
+        return std::string (HostedPlugin::name (paramInfo.param.format)) + "_" + std::to_string (paramInfo.index);
     });
 
 } // namespace

@@ -17,7 +17,7 @@ struct BankArray
     std::string name() const
     {
         return std::string (VEN::IR::SPRINGNAMES[springIndex]) + " size " + std::to_string (sizeIndex) + " family "
-               + std::to_string (family);
+             + std::to_string (family);
     }
 };
 

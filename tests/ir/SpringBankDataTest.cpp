@@ -63,7 +63,7 @@ TEST (SpringBankData, SizeOneHasNothingAboveAQuarterOfItsRate)
         for (int family : VEN::IR::FAMILIES)
         {
             const auto a = bankArray (s, family, VEN::IR::SIZEONE);
-            const std::size_t size = nextPowerOfTwo (a.response.count);
+            const std::size_t size = NextPowerOfTwo (a.response.count);
             const Spectrum x = spectrumOf (a.response.samples, a.response.count, size);
             double total = 0.0, above = 0.0;
             for (std::size_t k = 1; k < size / 2; ++k)

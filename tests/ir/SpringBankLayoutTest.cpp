@@ -19,12 +19,12 @@ struct Expected
     bool short24000;
 };
 constexpr Expected GROUPS[6] = {
-    { 0, 4, false, false },   // Spring E
-    { 1, 3, true, false },    // Spring D
-    { 2, 0, false, false },   // Spring A
-    { 3, 1, true, true },     // Spring B
-    { 4, 2, false, false },   // Spring C
-    { 5, 5, false, false },   // Spring F
+    { 0, 4, false, false }, // Spring E
+    { 1, 3, true, false },  // Spring D
+    { 2, 0, false, false }, // Spring A
+    { 3, 1, true, true },   // Spring B
+    { 4, 2, false, false }, // Spring C
+    { 5, 5, false, false }, // Spring F
 };
 constexpr std::size_t LONG[6] = { 131072, 174762, 218453, 262144, 349524, 436906 };
 constexpr std::size_t SHORT[6] = { 65536, 87381, 109226, 131072, 174762, 218452 };
@@ -52,11 +52,11 @@ TEST (SpringBankLayout, NamedArraysAreTheLookedUpOnesAndHoldTheirDeclaredBytes)
 {
     // The byte counts come from the embedded files, the lengths from the C++ side.
     int index = 0;
-#define ZERVB_CHECK_NAMES(k, g, z)                                              \
-    EXPECT_EQ (springIr (g, z, 22050).data, IR##k##_22050);                      \
-    EXPECT_EQ (springIr (g, z, 24000).data, IR##k##_24000);                      \
-    EXPECT_EQ (k, 14 * (g) + 2 * (z));                                           \
-    EXPECT_EQ (zervbSpringIrBytes[index], sizeof (IR##k##_22050)) << "IR" #k "_22050"; \
+#define ZERVB_CHECK_NAMES(k, g, z)                                                          \
+    EXPECT_EQ (springIr (g, z, 22050).data, IR##k##_22050);                                 \
+    EXPECT_EQ (springIr (g, z, 24000).data, IR##k##_24000);                                 \
+    EXPECT_EQ (k, 14 * (g) + 2 * (z));                                                      \
+    EXPECT_EQ (zervbSpringIrBytes[index], sizeof (IR##k##_22050)) << "IR" #k "_22050";      \
     EXPECT_EQ (zervbSpringIrBytes[index + 36], sizeof (IR##k##_24000)) << "IR" #k "_24000"; \
     ++index;
     ZERVB_SPRING_IR_LIST (ZERVB_CHECK_NAMES)

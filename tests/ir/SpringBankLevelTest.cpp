@@ -62,7 +62,7 @@ double simulatedWetToDryDb (const BankArray& a)
 
     Biquad bassCut = highPass (double (0.1f * 990.0f + 10.0f), 0.7071067811865475, rate);
     Spectrum input (period);
-    for (int pass = 0; pass < 2; ++pass)   // the second pass is in steady state
+    for (int pass = 0; pass < 2; ++pass) // the second pass is in steady state
         for (std::size_t i = 0; i < period; ++i)
             input[i] = double (float (bassCut.process (double (float (pink[i] * INPUTGAIN)))));
     const Spectrum h = spectrumOf (a.response.samples, a.response.count, period);

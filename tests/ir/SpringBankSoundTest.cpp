@@ -26,7 +26,7 @@ Measured measure (const BankArray& a)
     std::vector<double> frequencies;
     for (double f : ARRIVALFRACTIONS)
         frequencies.push_back (f * fC);
-    Measured m { 1000.0 * echoPeriodSeconds (a.response, fC / 3.0), t60Seconds (a.response), bandEdgeHz (a.response), {} };
+    Measured m { 1000.0 * echoPeriodSeconds (a.response, fC / 3.0), t60Seconds (a.response), bandEdgeHz (a.response), {}, {} };
     for (double t : arrivalSeconds (a.response, frequencies, 0.02 * fC))
         m.arrivalsMs.push_back (1000.0 * t);
     for (double t : echoSpacingSeconds (a.response, frequencies, 0.02 * fC, 0.6e-3 * m.echoMs, 3e-3 * m.echoMs))
@@ -80,7 +80,7 @@ TEST_P (SpringTank, MatchesItsTableEntryInBothFamiliesAlike)
 }
 
 INSTANTIATE_TEST_SUITE_P (AllTanks, SpringTank, testing::Range (0, 6),
-                          [] (const testing::TestParamInfo<int>& info) { return std::string ("Spring") + char ('A' + info.param); });
+                          [] (const testing::TestParamInfo<int>& paramInfo) { return std::string ("Spring") + char ('A' + paramInfo.param); });
 
 // Every size is size "1" time-scaled by its ratio, including size "2" as the
 // engine makes it: periods and decay grow with the ratio, the band edge falls.

@@ -5,6 +5,7 @@
 #include "Fft.h"
 #include "Random.h"
 #include "Resampler.h"
+#include "ven_dsp/MathConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using namespace VEN::SpringGen;
 
 namespace
 {
-constexpr double PI = 3.14159265358979323846;
+using VEN::DSP::PI;
 
 std::vector<float> decayingNoise (double seconds, double rate, double t60, std::uint64_t seed)
 {

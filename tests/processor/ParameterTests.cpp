@@ -98,6 +98,8 @@ struct TextCase
     const char* text;
 };
 
+void PrintTo (const TextCase& c, std::ostream* out) { *out << c.id << " at " << c.value << " shows \"" << c.text << '"'; }
+
 class ValueToText : public testing::TestWithParam<TextCase> {};
 
 TEST_P (ValueToText, ShowsTheFiveCharacterText)
@@ -135,6 +137,8 @@ struct ParseCase
     const char* text;
     float value;
 };
+
+void PrintTo (const ParseCase& c, std::ostream* out) { *out << c.id << " reads \"" << c.text << "\" as " << c.value; }
 
 class TextToValue : public testing::TestWithParam<ParseCase> {};
 

@@ -81,6 +81,8 @@ struct Reprepare
     bool resendsAll;
 };
 
+void PrintTo (const Reprepare& c, std::ostream* out) { *out << c.what; }
+
 class ResendAfterPreparation : public testing::TestWithParam<Reprepare> {};
 
 TEST_P (ResendAfterPreparation, ResendsAllOnlyWhenTheConfigurationChanged)
@@ -180,6 +182,11 @@ struct LayoutCase
     int ins, outs;
     bool accepted;
 };
+
+void PrintTo (const LayoutCase& c, std::ostream* out)
+{
+    *out << c.ins << " in, " << c.outs << " out: " << (c.accepted ? "accepted" : "refused");
+}
 
 class Layouts : public testing::TestWithParam<LayoutCase> {};
 

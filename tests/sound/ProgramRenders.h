@@ -29,8 +29,8 @@ std::vector<std::pair<int, int>> windowsOf (int length);
 struct ReferenceRender
 {
     RenderCase what;
-    int length = 0;     // samples per channel of the whole render
-    float peak = 0.0f;  // the whole render's peak
+    int length = 0;             // samples per channel of the whole render
+    float peak = 0.0f;          // the whole render's peak
     std::vector<float> windows; // channel 0's windows, then channel 1's
 };
 

@@ -9,6 +9,15 @@
 
 #include <cmath>
 
+namespace zervb::sound
+{
+// gtest finds it beside RenderCase.
+void PrintTo (const RenderCase& c, std::ostream* out)
+{
+    *out << "program " << c.program << " at " << c.sampleRate << " Hz, blocks of " << c.blockSize;
+}
+} // namespace zervb::sound
+
 namespace
 {
 
@@ -74,8 +83,8 @@ TEST_P (ProgramSound, RendersAsTheReference)
 }
 
 INSTANTIATE_TEST_SUITE_P (FactoryPrograms, ProgramSound, testing::ValuesIn (renderCases()),
-                          [] (const testing::TestParamInfo<RenderCase>& info) {
-                              const auto& c = info.param;
+                          [] (const testing::TestParamInfo<RenderCase>& paramInfo) {
+                              const auto& c = paramInfo.param;
                               return "program" + std::to_string (c.program) + "_" + std::to_string ((int) c.sampleRate)
                                    + "Hz_" + std::to_string (c.blockSize);
                           });

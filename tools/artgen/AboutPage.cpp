@@ -10,37 +10,37 @@ namespace ArtGen
 namespace
 {
 
-// A coil spring seen from the side, as it hangs in a reverb tank.
-void drawSpring (juce::Graphics& g, float left, float right, float y, float amplitude, int turns)
-{
-    const float length = right - left;
-    for (int pass = 0; pass < 2; ++pass)
+    // A coil spring seen from the side, as it hangs in a reverb tank.
+    void drawSpring (juce::Graphics& g, float left, float right, float y, float amplitude, int turns)
     {
-        juce::Path coil;
-        constexpr int stepsPerTurn = 40;
-        for (int i = 0; i <= turns * stepsPerTurn; ++i)
+        const float length = right - left;
+        for (int pass = 0; pass < 2; ++pass)
         {
-            const float t = (float) i / (float) (turns * stepsPerTurn);
-            const float phase = juce::MathConstants<float>::twoPi * (float) turns * t;
-            const float x = left + length * t + amplitude * 0.35f * std::sin (phase);
-            const float yy = y + amplitude * std::cos (phase);
-            if (i == 0)
-                coil.startNewSubPath (x, yy);
-            else
-                coil.lineTo (x, yy);
+            juce::Path coil;
+            constexpr int stepsPerTurn = 40;
+            for (int i = 0; i <= turns * stepsPerTurn; ++i)
+            {
+                const float t = (float) i / (float) (turns * stepsPerTurn);
+                const float phase = juce::MathConstants<float>::twoPi * (float) turns * t;
+                const float x = left + length * t + amplitude * 0.35f * std::sin (phase);
+                const float yy = y + amplitude * std::cos (phase);
+                if (i == 0)
+                    coil.startNewSubPath (x, yy);
+                else
+                    coil.lineTo (x, yy);
+            }
+            g.setColour (pass == 0 ? juce::Colours::black.withAlpha (0.6f) : juce::Colour (0xff9ea3a8));
+            g.strokePath (coil, juce::PathStrokeType (pass == 0 ? 3.2f : 1.6f), pass == 0 ? juce::AffineTransform::translation (0.0f, 2.0f) : juce::AffineTransform());
         }
-        g.setColour (pass == 0 ? juce::Colours::black.withAlpha (0.6f) : juce::Colour (0xff9ea3a8));
-        g.strokePath (coil, juce::PathStrokeType (pass == 0 ? 3.2f : 1.6f), pass == 0 ? juce::AffineTransform::translation (0.0f, 2.0f) : juce::AffineTransform());
-    }
 
-    for (float x : { left - 14.0f, right + 2.0f })
-    {
-        g.setColour (juce::Colour (0xff3a3d40));
-        g.fillRoundedRectangle (x, y - 16.0f, 12.0f, 32.0f, 2.0f);
-        g.setColour (juce::Colour (0xff6c7075));
-        g.drawRoundedRectangle (x, y - 16.0f, 12.0f, 32.0f, 2.0f, 0.8f);
+        for (float x : { left - 14.0f, right + 2.0f })
+        {
+            g.setColour (juce::Colour (0xff3a3d40));
+            g.fillRoundedRectangle (x, y - 16.0f, 12.0f, 32.0f, 2.0f);
+            g.setColour (juce::Colour (0xff6c7075));
+            g.drawRoundedRectangle (x, y - 16.0f, 12.0f, 32.0f, 2.0f, 0.8f);
+        }
     }
-}
 
 } // namespace
 

@@ -9,41 +9,41 @@ namespace ArtGen
 namespace
 {
 
-// Sizes from which the finer parts are worth their pixels.
-constexpr int screwsFrom = 64;
-constexpr int bevelFrom = 32;
+    // Sizes from which the finer parts are worth their pixels.
+    constexpr int screwsFrom = 64;
+    constexpr int bevelFrom = 32;
 
-// A spring seen from the side: loops advancing along the window, the near
-// half of each turn bright, the far half dim.
-void drawCoil (juce::Graphics& g, juce::Rectangle<float> area, int turns, float thickness)
-{
-    constexpr int stepsPerTurn = 48;
-    const float radius = area.getHeight() * 0.5f;
-    const float lean = area.getWidth() / (float) turns * 0.35f;
-    const float travel = area.getWidth() - 2.0f * lean;
-
-    juce::Path nearSide, farSide;
-    for (int i = 0; i < turns * stepsPerTurn; ++i)
+    // A spring seen from the side: loops advancing along the window, the near
+    // half of each turn bright, the far half dim.
+    void drawCoil (juce::Graphics& g, juce::Rectangle<float> area, int turns, float thickness)
     {
-        auto point = [&] (int step) {
-            const float t = (float) step / (float) (turns * stepsPerTurn);
-            const float angle = juce::MathConstants<float>::twoPi * (float) step / (float) stepsPerTurn;
-            return juce::Point<float> (area.getX() + lean + travel * t + lean * std::cos (angle),
-                                       area.getCentreY() + radius * std::sin (angle));
-        };
-        const float angle = juce::MathConstants<float>::twoPi * ((float) i + 0.5f) / (float) stepsPerTurn;
-        auto& side = std::cos (angle) > 0.0f ? nearSide : farSide;
-        side.startNewSubPath (point (i));
-        side.lineTo (point (i + 1));
-    }
+        constexpr int stepsPerTurn = 48;
+        const float radius = area.getHeight() * 0.5f;
+        const float lean = area.getWidth() / (float) turns * 0.35f;
+        const float travel = area.getWidth() - 2.0f * lean;
 
-    const juce::PathStrokeType stroke (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-    g.setColour (Palette::chromeDark);
-    g.strokePath (farSide, stroke);
-    g.setGradientFill (juce::ColourGradient (Palette::chromeLight, area.getTopLeft(), Palette::aluminiumDark,
-                                             area.getBottomLeft(), false));
-    g.strokePath (nearSide, stroke);
-}
+        juce::Path nearSide, farSide;
+        for (int i = 0; i < turns * stepsPerTurn; ++i)
+        {
+            auto point = [&] (int step) {
+                const float t = (float) step / (float) (turns * stepsPerTurn);
+                const float angle = juce::MathConstants<float>::twoPi * (float) step / (float) stepsPerTurn;
+                return juce::Point<float> (area.getX() + lean + travel * t + lean * std::cos (angle),
+                                           area.getCentreY() + radius * std::sin (angle));
+            };
+            const float angle = juce::MathConstants<float>::twoPi * ((float) i + 0.5f) / (float) stepsPerTurn;
+            auto& side = std::cos (angle) > 0.0f ? nearSide : farSide;
+            side.startNewSubPath (point (i));
+            side.lineTo (point (i + 1));
+        }
+
+        const juce::PathStrokeType stroke (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+        g.setColour (Palette::chromeDark);
+        g.strokePath (farSide, stroke);
+        g.setGradientFill (juce::ColourGradient (Palette::chromeLight, area.getTopLeft(), Palette::aluminiumDark,
+                                                 area.getBottomLeft(), false));
+        g.strokePath (nearSide, stroke);
+    }
 
 } // namespace
 

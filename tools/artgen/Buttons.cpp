@@ -9,23 +9,23 @@ namespace ArtGen
 namespace
 {
 
-const juce::Colour normalInk { 0xffb8b5ae };
+    const juce::Colour normalInk { 0xffb8b5ae };
 
-template <typename Draw>
-juce::Image twoFrameStrip (int width, int frameHeight, Draw&& draw)
-{
-    auto strip = makeImage (width, frameHeight * 2);
-    juce::Graphics g (strip);
-    for (int frame = 0; frame < 2; ++frame)
+    template <typename Draw>
+    juce::Image twoFrameStrip (int width, int frameHeight, Draw&& draw)
     {
-        juce::Graphics::ScopedSaveState state (g);
-        g.setOrigin (0, frame * frameHeight);
-        g.reduceClipRegion (0, 0, width, frameHeight);
-        g.addTransform (juce::AffineTransform::scale (2.0f));
-        draw (g, frame == 1 ? Palette::amberLit : normalInk);
+        auto strip = makeImage (width, frameHeight * 2);
+        juce::Graphics g (strip);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin (0, frame * frameHeight);
+            g.reduceClipRegion (0, 0, width, frameHeight);
+            g.addTransform (juce::AffineTransform::scale (2.0f));
+            draw (g, frame == 1 ? Palette::amberLit : normalInk);
+        }
+        return strip;
     }
-    return strip;
-}
 
 } // namespace
 

@@ -6,8 +6,8 @@
 namespace ArtGen::Palette
 {
 
-inline const juce::Colour ink { 0xff1c1b19 };          // printing on the metal
-inline const juce::Colour inkRed { 0xffb3261e };       // accents and the red zone
+inline const juce::Colour ink { 0xff1c1b19 };    // printing on the metal
+inline const juce::Colour inkRed { 0xffb3261e }; // accents and the red zone
 inline const juce::Colour aluminiumLight { 0xffd9dbdc };
 inline const juce::Colour aluminiumDark { 0xffa9adb0 };
 inline const juce::Colour bakeliteLight { 0xff3a3836 };

@@ -9,84 +9,84 @@ namespace ArtGen
 namespace
 {
 
-constexpr float scale = 2.0f;
+    constexpr float scale = 2.0f;
 
-// Draws `draw(g, on)` into each row (and column) of a toggle strip.
-template <typename Draw>
-juce::Image toggleStrip (int frameWidth, int frameHeight, int columns, Draw&& draw)
-{
-    auto strip = makeImage (frameWidth * columns, frameHeight * 2);
-    juce::Graphics g (strip);
-    for (int column = 0; column < columns; ++column)
+    // Draws `draw(g, on)` into each row (and column) of a toggle strip.
+    template <typename Draw>
+    juce::Image toggleStrip (int frameWidth, int frameHeight, int columns, Draw&& draw)
     {
-        for (int row = 0; row < 2; ++row)
+        auto strip = makeImage (frameWidth * columns, frameHeight * 2);
+        juce::Graphics g (strip);
+        for (int column = 0; column < columns; ++column)
         {
-            juce::Graphics::ScopedSaveState state (g);
-            g.setOrigin (column * frameWidth, row * frameHeight);
-            g.reduceClipRegion (0, 0, frameWidth, frameHeight);
-            g.addTransform (juce::AffineTransform::scale (scale));
-            draw (g, row == 1, column);
+            for (int row = 0; row < 2; ++row)
+            {
+                juce::Graphics::ScopedSaveState state (g);
+                g.setOrigin (column * frameWidth, row * frameHeight);
+                g.reduceClipRegion (0, 0, frameWidth, frameHeight);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                draw (g, row == 1, column);
+            }
         }
+        return strip;
     }
-    return strip;
-}
 
-void drawChromeRing (juce::Graphics& g, juce::Rectangle<float> area, float width)
-{
-    g.setGradientFill (juce::ColourGradient (Palette::chromeLight, area.getTopLeft(), Palette::chromeDark,
-                                             area.getBottomRight(), false));
-    g.fillEllipse (area);
-    g.setGradientFill (juce::ColourGradient (Palette::chromeDark, area.getTopLeft(), Palette::chromeLight,
-                                             area.getBottomRight(), false));
-    g.fillEllipse (area.reduced (width));
-    g.setColour (juce::Colours::black.withAlpha (0.5f));
-    g.drawEllipse (area, 0.5f);
-}
-
-// A faceted glass jewel: a ring of facets around a flat table.
-void drawJewel (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, bool lit)
-{
-    constexpr int facets = 12;
-    for (int i = 0; i < facets; ++i)
+    void drawChromeRing (juce::Graphics& g, juce::Rectangle<float> area, float width)
     {
-        const float a0 = juce::MathConstants<float>::twoPi * (float) i / facets;
-        const float a1 = juce::MathConstants<float>::twoPi * (float) (i + 1) / facets;
-        juce::Path facet;
-        facet.startNewSubPath (polar (centre, radius, a0));
-        facet.lineTo (polar (centre, radius, a1));
-        facet.lineTo (polar (centre, radius * 0.55f, a1));
-        facet.lineTo (polar (centre, radius * 0.55f, a0));
-        facet.closeSubPath();
-        const float shade = 0.75f + 0.25f * std::cos (a0 + 2.2f);
-        g.setColour (colour.withMultipliedBrightness (shade));
-        g.fillPath (facet);
-        g.setColour (juce::Colours::black.withAlpha (0.25f));
-        g.strokePath (facet, juce::PathStrokeType (0.3f));
+        g.setGradientFill (juce::ColourGradient (Palette::chromeLight, area.getTopLeft(), Palette::chromeDark,
+                                                 area.getBottomRight(), false));
+        g.fillEllipse (area);
+        g.setGradientFill (juce::ColourGradient (Palette::chromeDark, area.getTopLeft(), Palette::chromeLight,
+                                                 area.getBottomRight(), false));
+        g.fillEllipse (area.reduced (width));
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        g.drawEllipse (area, 0.5f);
     }
 
-    juce::Path table;
-    for (int i = 0; i < facets; ++i)
+    // A faceted glass jewel: a ring of facets around a flat table.
+    void drawJewel (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, bool lit)
     {
-        const auto p = polar (centre, radius * 0.55f, juce::MathConstants<float>::twoPi * (float) i / facets);
-        if (i == 0)
-            table.startNewSubPath (p);
-        else
-            table.lineTo (p);
-    }
-    table.closeSubPath();
-    g.setColour (colour.withMultipliedBrightness (lit ? 1.15f : 0.9f));
-    g.fillPath (table);
+        constexpr int facets = 12;
+        for (int i = 0; i < facets; ++i)
+        {
+            const float a0 = juce::MathConstants<float>::twoPi * (float) i / facets;
+            const float a1 = juce::MathConstants<float>::twoPi * (float) (i + 1) / facets;
+            juce::Path facet;
+            facet.startNewSubPath (polar (centre, radius, a0));
+            facet.lineTo (polar (centre, radius, a1));
+            facet.lineTo (polar (centre, radius * 0.55f, a1));
+            facet.lineTo (polar (centre, radius * 0.55f, a0));
+            facet.closeSubPath();
+            const float shade = 0.75f + 0.25f * std::cos (a0 + 2.2f);
+            g.setColour (colour.withMultipliedBrightness (shade));
+            g.fillPath (facet);
+            g.setColour (juce::Colours::black.withAlpha (0.25f));
+            g.strokePath (facet, juce::PathStrokeType (0.3f));
+        }
 
-    if (lit)
-    {
-        g.setGradientFill (juce::ColourGradient (Palette::amberCore, centre, colour.withAlpha (0.0f),
-                                                 centre.translated (radius, 0.0f), true));
-        g.fillEllipse (juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre));
-    }
+        juce::Path table;
+        for (int i = 0; i < facets; ++i)
+        {
+            const auto p = polar (centre, radius * 0.55f, juce::MathConstants<float>::twoPi * (float) i / facets);
+            if (i == 0)
+                table.startNewSubPath (p);
+            else
+                table.lineTo (p);
+        }
+        table.closeSubPath();
+        g.setColour (colour.withMultipliedBrightness (lit ? 1.15f : 0.9f));
+        g.fillPath (table);
 
-    g.setColour (juce::Colours::white.withAlpha (lit ? 0.7f : 0.45f));
-    g.fillEllipse (juce::Rectangle<float> (radius * 0.45f, radius * 0.3f).withCentre (centre.translated (-radius * 0.35f, -radius * 0.45f)));
-}
+        if (lit)
+        {
+            g.setGradientFill (juce::ColourGradient (Palette::amberCore, centre, colour.withAlpha (0.0f),
+                                                     centre.translated (radius, 0.0f), true));
+            g.fillEllipse (juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre));
+        }
+
+        g.setColour (juce::Colours::white.withAlpha (lit ? 0.7f : 0.45f));
+        g.fillEllipse (juce::Rectangle<float> (radius * 0.45f, radius * 0.3f).withCentre (centre.translated (-radius * 0.35f, -radius * 0.45f)));
+    }
 
 } // namespace
 

@@ -22,7 +22,7 @@ namespace
     std::vector<std::vector<double>> bandEnvelopes (const Response& r, const std::vector<double>& frequencies, double bandwidthHz)
     {
         const std::size_t count = firstSecond (r);
-        const std::size_t size = nextPowerOfTwo (count);
+        const std::size_t size = NextPowerOfTwo (count);
         const Spectrum s = spectrumOf (r.samples, count, size);
         const Fft fft (size);
         std::vector<std::vector<double>> envelopes;
@@ -48,7 +48,7 @@ namespace
 double echoPeriodSeconds (const Response& r, double lowPassHz, double minSeconds, double maxSeconds)
 {
     const std::size_t count = firstSecond (r);
-    const std::size_t size = nextPowerOfTwo (2 * count);
+    const std::size_t size = NextPowerOfTwo (2 * count);
     Spectrum s = spectrumOf (r.samples, count, size);
     for (std::size_t k = 0; k < size; ++k)
     {
@@ -100,7 +100,7 @@ double t60Seconds (const Response& r)
 
 double bandEdgeHz (const Response& r)
 {
-    const std::size_t size = nextPowerOfTwo (r.count);
+    const std::size_t size = NextPowerOfTwo (r.count);
     const Spectrum s = spectrumOf (r.samples, r.count, size);
     const std::size_t bins = size / 2;
     std::vector<double> cumulative (bins + 2, 0.0);
@@ -146,9 +146,9 @@ std::vector<double> echoSpacingSeconds (const Response& r, const std::vector<dou
     std::vector<double> spacings;
     for (const auto& envelope : bandEnvelopes (r, frequencies, bandwidthHz))
     {
-        const std::size_t size = nextPowerOfTwo (2 * envelope.size());
+        const std::size_t size = NextPowerOfTwo (2 * envelope.size());
         Spectrum s = spectrumOf (envelope.data(), envelope.size(), size);
-        s[0] = 0.0;   // without the mean, only the repetition remains
+        s[0] = 0.0; // without the mean, only the repetition remains
         for (auto& v : s)
             v = std::norm (v);
         Fft (size).inverse (s);
@@ -182,7 +182,7 @@ double peakOf (const float* x, std::size_t count)
 
 std::vector<float> stretchTwice (const float* x, std::size_t count)
 {
-    const std::size_t size = nextPowerOfTwo (count);
+    const std::size_t size = NextPowerOfTwo (count);
     const Spectrum s = spectrumOf (x, count, size);
     // The spectrum moves into the lower half of a transform twice as long;
     // the Nyquist bin is shared between its two images.

@@ -1,12 +1,14 @@
 #include "Biquad.h"
 
+#include "ven_dsp/MathConstants.h"
+
 #include <cmath>
 
 namespace VEN::SpringGen
 {
 namespace
 {
-    constexpr double PI = 3.14159265358979323846;
+    using DSP::PI;
 
     Biquad normalised (double b0, double b1, double b2, double a0, double a1, double a2)
     {

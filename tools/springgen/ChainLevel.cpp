@@ -45,7 +45,7 @@ namespace
     template <typename Sample>
     double wetToDry (const Sample* ir, std::size_t count, double rate, int springIndex, bool weighted)
     {
-        const std::size_t size = nextPowerOfTwo (count);
+        const std::size_t size = NextPowerOfTwo (count);
         const Spectrum h = spectrumOf (ir, count, size);
         const Biquad bassCut = highPass (defaultBassCutHz(), 0.7071067811865475, rate);
         double wet = 0.0, dry = 0.0;

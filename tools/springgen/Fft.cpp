@@ -1,22 +1,15 @@
 #include "Fft.h"
 
+#include "ven_dsp/MathConstants.h"
+
 #include <cmath>
 
 namespace VEN::SpringGen
 {
-std::size_t nextPowerOfTwo (std::size_t n)
-{
-    std::size_t p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
-}
-
 Fft::Fft (std::size_t size) : n (size), twiddles (size / 2), reversed (size)
 {
-    const double pi = 3.14159265358979323846;
     for (std::size_t k = 0; k < n / 2; ++k)
-        twiddles[k] = std::polar (1.0, -2.0 * pi * double (k) / double (n));
+        twiddles[k] = std::polar (1.0, -2.0 * DSP::PI * double (k) / double (n));
     int bits = 0;
     while ((std::size_t (1) << bits) < n)
         ++bits;

@@ -1,6 +1,8 @@
 // Plain radix-2 complex FFT for the offline tools (generation and analysis).
 #pragma once
 
+#include "fftconvolver/NextPowerOfTwo.h"
+
 #include <complex>
 #include <cstddef>
 #include <vector>
@@ -12,7 +14,7 @@ using Spectrum = std::vector<std::complex<double>>;
 class Fft
 {
 public:
-    explicit Fft (std::size_t size);   // a power of two
+    explicit Fft (std::size_t size); // a power of two
 
     std::size_t size() const { return n; }
     // X[k] = sum x[j] e^(-2 pi i jk/n), in place.
@@ -28,7 +30,7 @@ private:
     std::vector<std::size_t> reversed;
 };
 
-std::size_t nextPowerOfTwo (std::size_t n);
+using fftconvolver::NextPowerOfTwo;
 
 // Zero-padded spectrum of a real signal, of the given (power of two) size.
 template <typename Sample>

@@ -1,12 +1,14 @@
 #include "Resampler.h"
 
+#include "ven_dsp/MathConstants.h"
+
 #include <cmath>
 
 namespace VEN::SpringGen
 {
 namespace
 {
-    constexpr double PI = 3.14159265358979323846;
+    using DSP::PI;
 
     double besselI0 (double x)
     {
@@ -38,7 +40,7 @@ namespace
 
 Resampler::Resampler (double rate, double cutoffHz, double halfWidthSeconds, double kaiserBeta) : inputRate (rate)
 {
-    const double width = halfWidthSeconds * rate;   // in input samples
+    const double width = halfWidthSeconds * rate; // in input samples
     halfTaps = (int) std::ceil (width);
     const int taps = 2 * halfTaps;
     const double bandwidth = 2.0 * cutoffHz / rate; // of the sinc, in cycles per input sample

@@ -20,7 +20,7 @@ public:
 private:
     static constexpr int PHASES = 512;
     double inputRate;
-    int halfTaps;                 // taps on each side of the centre
-    std::vector<double> table;    // (PHASES + 1) rows of 2 halfTaps taps
+    int halfTaps;              // taps on each side of the centre
+    std::vector<double> table; // (PHASES + 1) rows of 2 halfTaps taps
 };
 } // namespace VEN::SpringGen

@@ -53,7 +53,7 @@ namespace
     // Level in dB per cell, row 0 at the top (highest frequency).
     std::vector<double> levels (const Response& r, const SpectrogramView& view)
     {
-        const std::size_t window = nextPowerOfTwo (std::size_t (view.windowSeconds * r.rate));
+        const std::size_t window = NextPowerOfTwo (std::size_t (view.windowSeconds * r.rate));
         const std::size_t size = 4 * window;
         const Fft fft (size);
         const double pi = 3.14159265358979323846;

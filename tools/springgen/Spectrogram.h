@@ -9,15 +9,15 @@ namespace VEN::SpringGen
 {
 struct SpectrogramView
 {
-    std::string title;        // large, top left
-    std::string subtitle;     // smaller, after the title
-    double seconds = 2.0;     // time axis, from the start
-    double maxHz = 8000.0;    // frequency axis, from 0
+    std::string title;     // large, top left
+    std::string subtitle;  // smaller, after the title
+    double seconds = 2.0;  // time axis, from the start
+    double maxHz = 8000.0; // frequency axis, from 0
     double secondsPerTick = 0.5;
     double hzPerTick = 1000.0;
-    double rangeDb = 80.0;    // below the loudest cell is black
+    double rangeDb = 80.0; // below the loudest cell is black
     double windowSeconds = 0.0116;
-    int width = 800;          // of the plot, inside the axes
+    int width = 800; // of the plot, inside the axes
     int height = 320;
 };
 

@@ -3,6 +3,7 @@
 #include "AllpassCascade.h"
 #include "Biquad.h"
 #include "Random.h"
+#include "ven_dsp/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@ namespace VEN::SpringGen
 {
 namespace
 {
-    constexpr double PI = 3.14159265358979323846;
+    using DSP::PI;
 
     // Slow random deviation: random control points joined by Catmull-Rom
     // segments, so the return delay drifts without steps or clicks.

@@ -14,7 +14,7 @@ namespace VEN::SpringGen
 struct ModelResponse
 {
     std::vector<double> samples;
-    double rate = 0.0;   // model rate; the arrays are resampled from it
+    double rate = 0.0; // model rate; the arrays are resampled from it
 };
 
 // The model runs at 2 K fC with an integer stretch K, so fC needs no
@@ -25,12 +25,12 @@ double modelRate (double cutoffHz);
 // Loop timing and gain of one spring, derived from its table entry.
 struct LoopDesign
 {
-    double rate;            // model rate, 2 K fC
-    int stretch;            // K
-    std::size_t forwardDelay;  // samples before the forward half's cascade
-    double returnDelay;     // samples before the return half's cascade, before modulation
-    double feedback;        // loop gain per round trip
-    std::size_t highDelay;  // delay of the high chirp loop
+    double rate;              // model rate, 2 K fC
+    int stretch;              // K
+    std::size_t forwardDelay; // samples before the forward half's cascade
+    double returnDelay;       // samples before the return half's cascade, before modulation
+    double feedback;          // loop gain per round trip
+    std::size_t highDelay;    // delay of the high chirp loop
 };
 LoopDesign designLoop (const SpringSpec& spring, const TankSpec& tank);
 

@@ -3,6 +3,7 @@
 #include "ChainLevel.h"
 #include "Resampler.h"
 #include "SpringModel.h"
+#include "ven_dsp/MathConstants.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -12,7 +13,7 @@ namespace VEN::SpringGen
 {
 namespace
 {
-    constexpr double PI = 3.14159265358979323846;
+    using DSP::PI;
 
     double playRate (int familyIndex) { return IR::familyRate (IR::FAMILIES[familyIndex]); }
 

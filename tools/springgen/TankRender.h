@@ -11,7 +11,7 @@ struct TankArrays
 {
     // [family index][size index], the exact stored lengths.
     std::vector<float> arrays[IR::NUMFAMILIES][IR::NUMSTOREDSIZES];
-    double calibrationDb[IR::NUMFAMILIES] = {};   // gain applied to reach 0 dB wet to dry
+    double calibrationDb[IR::NUMFAMILIES] = {}; // gain applied to reach 0 dB wet to dry
 };
 
 // Share of every array, at its end, over which it is faded to zero.

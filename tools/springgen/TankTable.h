@@ -11,12 +11,12 @@ constexpr int MAXSPRINGS = 3;
 
 struct SpringSpec
 {
-    double echoMs;       // round-trip echo period Td at low frequencies
-    double cutoffHz;     // fC: the chirps converge here and the response dies above it
-    double dispersion;   // coefficient a of the stretched all-passes (larger: longer drips)
-    int stages;          // all-passes per round trip (split over the two halves)
-    double gain;         // share of this spring in the tank's sum
-    std::uint64_t seed;  // of its delay modulation
+    double echoMs;      // round-trip echo period Td at low frequencies
+    double cutoffHz;    // fC: the chirps converge here and the response dies above it
+    double dispersion;  // coefficient a of the stretched all-passes (larger: longer drips)
+    int stages;         // all-passes per round trip (split over the two halves)
+    double gain;        // share of this spring in the tank's sum
+    std::uint64_t seed; // of its delay modulation
 };
 
 struct TankSpec
@@ -24,9 +24,9 @@ struct TankSpec
     const char* character;
     int numSprings;
     SpringSpec springs[MAXSPRINGS];
-    double t60;             // seconds, broadband
-    double dampingDb;       // extra loss near fC per round trip
-    double resonanceHz;     // the mild low body resonance
+    double t60;         // seconds, broadband
+    double dampingDb;   // extra loss near fC per round trip
+    double resonanceHz; // the mild low body resonance
     double resonanceDb;
 };
 
@@ -42,13 +42,13 @@ struct ModelConstants
     double outputLowPassRatio = 1.0; // steep output low-pass (8th order) at this multiple of fC
     int highStages = 200;            // unstretched all-passes of the high chirp loop
     double highDispersion = -0.6;
-    double highLoopRatio = 2.3;      // its echo period is Td / highLoopRatio
+    double highLoopRatio = 2.3; // its echo period is Td / highLoopRatio
     double highFeedback = -0.77;
     double highMixDb = -60.0;
-    double highCoupling = 0.05;      // share of the high loop fed into the low loop
-    double modulationMicroseconds = 70.0;  // peak deviation of the return delay
+    double highCoupling = 0.05;              // share of the high loop fed into the low loop
+    double modulationMicroseconds = 70.0;    // peak deviation of the return delay
     double modulationIntervalSeconds = 0.25; // spacing of its random control points
-    double bandLimitHz = 9500.0;     // nothing above this (model time) reaches the arrays
+    double bandLimitHz = 9500.0;             // nothing above this (model time) reaches the arrays
 };
 constexpr ModelConstants MODEL {};
 } // namespace VEN::SpringGen

@@ -13,8 +13,8 @@
 // one spectrogram per tank at size "1" (22050 family) as spring-a.png ... .
 #include "Analysis.h"
 #include "ChainLevel.h"
-#include "SpringIrs.h"
 #include "Spectrogram.h"
+#include "SpringIrs.h"
 #include "SpringModel.h"
 #include "TankRender.h"
 #include "TankTable.h"

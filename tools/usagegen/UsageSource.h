@@ -23,13 +23,13 @@ namespace UsageGen
 
 struct Item
 {
-    std::string term;   // empty for a plain paragraph
-    std::string text;   // its lines joined by single spaces
+    std::string term; // empty for a plain paragraph
+    std::string text; // its lines joined by single spaces
 };
 
 struct Section
 {
-    std::string title;  // upper case, as in a man page
+    std::string title; // upper case, as in a man page
     bool manOnly = false;
     std::vector<Item> items;
 };
@@ -45,7 +45,7 @@ struct Usage
     std::string name;
     std::string summary;
     std::vector<std::string> forms;
-    std::string fileExtensions;     // "wav|flac"; empty: any file
+    std::string fileExtensions; // "wav|flac"; empty: any file
     std::vector<Section> sections;
 
     // The terms of the OPTIONS section, split into names and value.

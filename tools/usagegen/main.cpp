@@ -18,24 +18,24 @@ using namespace UsageGen;
 
 namespace
 {
-    // Written beside the target and renamed, so a failed run leaves no half page.
-    bool writeFile (const std::string& path, const std::string& text)
+// Written beside the target and renamed, so a failed run leaves no half page.
+bool writeFile (const std::string& path, const std::string& text)
+{
+    const auto partial = path + ".part";
     {
-        const auto partial = path + ".part";
-        {
-            std::ofstream out (partial, std::ios::binary);
-            out << text;
-            if (! out.flush())
-                return false;
-        }
-        return std::rename (partial.c_str(), path.c_str()) == 0;
+        std::ofstream out (partial, std::ios::binary);
+        out << text;
+        if (! out.flush())
+            return false;
     }
+    return std::rename (partial.c_str(), path.c_str()) == 0;
+}
 
-    std::string baseName (const std::string& path)
-    {
-        const auto slash = path.find_last_of ('/');
-        return slash == std::string::npos ? path : path.substr (slash + 1);
-    }
+std::string baseName (const std::string& path)
+{
+    const auto slash = path.find_last_of ('/');
+    return slash == std::string::npos ? path : path.substr (slash + 1);
+}
 }
 
 int main (int argc, char** argv)
