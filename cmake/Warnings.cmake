@@ -11,10 +11,9 @@ set(ZERVB_JUCE_MODULES_COPY "${PROJECT_BINARY_DIR}/juce")
 
 set(ZERVB_WARNING_FLAGS -Wall -Wextra -Wshadow -Wconversion)
 
-# Folders whose warnings are shown but do not fail the build yet: the engine
-# and its tests are being reorganised and get their warnings fixed there.
-# Take a folder off once it builds clean. engine/ir is not part of it.
-set(ZERVB_WARNINGS_NOT_YET_ERRORS engine tests/engine tests/realtime)
+# Folders whose warnings are shown but do not fail the build (a place for a
+# folder being reworked; empty when everything builds clean).
+set(ZERVB_WARNINGS_NOT_YET_ERRORS)
 set(ZERVB_IR_SOURCE_DIR "${PROJECT_SOURCE_DIR}/engine/ir")
 
 # Puts the warning set on the C and C++ sources of `target` that are ours:

@@ -12,8 +12,8 @@ constexpr int numSprings = IR::NUMGROUPS;
 constexpr int numSizes = IR::NUMSIZES;
 constexpr int numStoredSizes = IR::NUMSTOREDSIZES;
 constexpr int numBankEntries = numSprings * numSizes;
-constexpr int sizeOne = 3;             // "1"
-constexpr int sizeTwo = numSizes - 1;  // "2", the stretched one
+constexpr int sizeOne = 3;            // "1"
+constexpr int sizeTwo = numSizes - 1; // "2", the stretched one
 
 constexpr int bankEntry (int spring, int size)
 {

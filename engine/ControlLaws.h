@@ -15,7 +15,7 @@ constexpr double toneRangeDb = 15.0;
 
 // Pre-delay: linear up to 20 ms at the middle of the knob, then exponential
 // to 500 ms; anything beyond 499 ms is the full 500 ms.
-constexpr double preDelayLinearMs = 40.0;   // per unit of value, up to 0.5
+constexpr double preDelayLinearMs = 40.0; // per unit of value, up to 0.5
 constexpr double preDelayCurveMs = 0.8;
 constexpr double preDelayCurveRate = 6.4378;
 constexpr double preDelayKneeMs = 20.0;

@@ -1,10 +1,10 @@
 #pragma once
 
 #if defined(__SSE__) || defined(__x86_64__) || defined(_M_X64)
- #include <xmmintrin.h>
- #define ZERVB_HAS_MXCSR 1
+#include <xmmintrin.h>
+#define ZERVB_HAS_MXCSR 1
 #else
- #define ZERVB_HAS_MXCSR 0
+#define ZERVB_HAS_MXCSR 0
 #endif
 
 namespace VEN::DSP

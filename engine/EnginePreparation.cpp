@@ -247,7 +247,8 @@ std::size_t ZERVBDsp::tailPoolSize() const
     const std::size_t reachBlocks = blocksOf ((double) maxIrLength);
     const std::size_t fadeBlocks = blocksOf (1.12 * sampleRate) + 3;
     const std::size_t loadsInReach = (std::size_t) std::ceil (((double) maxIrLength + 1.12 * sampleRate)
-                                                              / (double) reloadWaitSamples()) + 1;
+                                                              / (double) reloadWaitSamples())
+                                   + 1;
     return reachBlocks + loadsInReach * fadeBlocks;
 }
 

@@ -1,6 +1,6 @@
 #include "IrResampler.h"
 
-#include "MathConstants.h"
+#include "ven_dsp/MathConstants.h"
 
 #include <cmath>
 
@@ -24,7 +24,7 @@ namespace
     // Radians per sample of the higher rate.
     double cutoff (int factor)
     {
-        return factor == 1 ? pi : 2.9845130209103035 / factor;
+        return factor == 1 ? PI : 2.9845130209103035 / factor;
     }
 }
 
@@ -39,7 +39,7 @@ std::vector<double> dolphChebyshevWindow (int order)
 
     for (int k = 1; k <= halfOrder; ++k)
     {
-        t[(size_t) k] = chebyshev (n, beta * std::cos (k * pi / (n + 1)));
+        t[(size_t) k] = chebyshev (n, beta * std::cos (k * PI / (n + 1)));
         sum += t[(size_t) k];
     }
 
@@ -53,7 +53,7 @@ std::vector<double> dolphChebyshevWindow (int order)
     const long long period = 2LL * (n + 1);
     std::vector<double> cosines ((size_t) period);
     for (long long q = 0; q < period; ++q)
-        cosines[(size_t) q] = std::cos (pi * (double) q / (double) (n + 1));
+        cosines[(size_t) q] = std::cos (PI * (double) q / (double) (n + 1));
 
     // Symmetric about its centre: the second half mirrors the first.
     for (int m = 0; 2 * m <= n; ++m)
@@ -86,7 +86,7 @@ void designInterpolatorTaps (InterpolatorTaps& taps, int interpolation)
         for (int j = 0; j < resamplerTapsPerPhase; ++j)
         {
             const int m = j * interpolation + i;
-            taps[i][j] = m <= order ? sinc (wc * (m - order / 2.0)) * (interpolation * wc / pi) * window[(size_t) m] : 0.0;
+            taps[i][j] = m <= order ? sinc (wc * (m - order / 2.0)) * (interpolation * wc / PI) * window[(size_t) m] : 0.0;
         }
     }
 }
@@ -98,7 +98,7 @@ void designDecimatorTaps (double* taps, int decimation)
     const auto window = dolphChebyshevWindow (order);
 
     for (int m = 0; m <= order; ++m)
-        taps[m] = sinc (wc * (m - order / 2.0)) * (wc / pi) * window[(size_t) m];
+        taps[m] = sinc (wc * (m - order / 2.0)) * (wc / PI) * window[(size_t) m];
 }
 
 namespace

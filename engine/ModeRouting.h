@@ -6,11 +6,11 @@ namespace VEN
 // How one Mode routes the channels through the engine.
 struct ModeRouting
 {
-    int pathOfOutput1;        // wet path feeding output channel 1 (channel 0 always takes path 0)
-    int numStageChannels;     // input-stage channels
-    int numAveraged;          // input channels averaged into each input-stage channel
-    int numPaths;             // wet paths
-    int stageOfPath1;         // input-stage channel feeding wet path 1 (path 0 takes channel 0)
+    int pathOfOutput1;    // wet path feeding output channel 1 (channel 0 always takes path 0)
+    int numStageChannels; // input-stage channels
+    int numAveraged;      // input channels averaged into each input-stage channel
+    int numPaths;         // wet paths
+    int stageOfPath1;     // input-stage channel feeding wet path 1 (path 0 takes channel 0)
 };
 
 // By Mode value: Mono, Stereo, Mono2Stereo.

@@ -10,9 +10,9 @@ namespace VEN
 struct SampleRateFamily
 {
     int baseRate = 48000;
-    int interpolation = 1;  // U
-    int decimation = 1;     // D
-    bool resample = false;  // false exactly at 44100 and 48000 Hz
+    int interpolation = 1; // U
+    int decimation = 1;    // D
+    bool resample = false; // false exactly at 44100 and 48000 Hz
 };
 
 // Rates whose exact ratio needs U or D above resamplerMaxFactor (rates that

@@ -7,7 +7,7 @@
 namespace VEN::DSP
 {
 
-bool ResponseSetKey::operator< (const ResponseSetKey& other) const
+bool ResponseSetKey::operator<(const ResponseSetKey& other) const
 {
     return std::tie (what, family, interpolation, decimation)
          < std::tie (other.what, other.family, other.interpolation, other.decimation);

@@ -18,12 +18,12 @@ using ResponseSet = std::vector<std::vector<float, fftconvolver::PageAllocator<f
 
 struct ResponseSetKey
 {
-    int what;           // whatever the caller computes; one number per kind
+    int what; // whatever the caller computes; one number per kind
     int family;
     int interpolation;
     int decimation;
 
-    bool operator< (const ResponseSetKey& other) const;
+    bool operator<(const ResponseSetKey& other) const;
 };
 
 // The set under `key`, made by `make` if no engine holds it now. Called while

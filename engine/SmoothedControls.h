@@ -12,14 +12,14 @@ namespace VEN::DSP
 // sample.
 struct SmoothedControls
 {
-    double power = 0.0;         // 1 on, 0 off
-    double inputGain[2] {};     // per input-stage channel
-    double outputGain[2] {};    // per output channel
-    double duck = 0.0;          // the mode-change duck, 0 to 1
-    double preDelay = 0.0;      // in samples
-    double mix = 0.0;           // 0 dry to 1 wet
-    double dry = 0.0;           // 0 when the dry signal is muted, else 1
-    double springGain = 0.0;    // linear
+    double power = 0.0;      // 1 on, 0 off
+    double inputGain[2] {};  // per input-stage channel
+    double outputGain[2] {}; // per output channel
+    double duck = 0.0;       // the mode-change duck, 0 to 1
+    double preDelay = 0.0;   // in samples
+    double mix = 0.0;        // 0 dry to 1 wet
+    double dry = 0.0;        // 0 when the dry signal is muted, else 1
+    double springGain = 0.0; // linear
     BiquadCoefficients low, mid, high;
 
     void glideTowards (const SmoothedControls& target, double coefficient)

@@ -243,7 +243,7 @@ void ZERVBDsp::setRealtimeSafeguards (bool on)
 
     for (auto& convolver : convolvers)
         convolver.setTailScheduling (on ? fftconvolver::TwoStageFFTConvolver::TailScheduling::Spread
-                                            : fftconvolver::TwoStageFFTConvolver::TailScheduling::Hooks);
+                                        : fftconvolver::TwoStageFFTConvolver::TailScheduling::Hooks);
 }
 
 void ZERVBDsp::finishLoad()

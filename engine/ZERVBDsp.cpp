@@ -60,7 +60,7 @@ void ZERVBDsp::parameterChanged (int index, float value)
         case paramLink:       linked = value > 0.5f; break;
         case paramDryMute:    targetValues.dry = value > 0.5f ? 0.0 : 1.0; break;
         default:              break;
-        // clang-format on
+            // clang-format on
     }
 }
 
@@ -91,7 +91,6 @@ void ZERVBDsp::setLevels (float value, ZERVBParameterId id)
     else
         targetValues.outputGain[id == paramOutputA ? 0 : 1] = level (value);
 }
-
 
 // -15 dB to +15 dB per band. Cuts are the exact inverse of the matching
 // boost, so a band at 0 undoes the same band at 1.

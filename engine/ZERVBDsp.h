@@ -128,7 +128,7 @@ public:
     {
         bool active = false;
         int samplesUntilAudible = 0;
-        std::size_t workLeft = 0;   // in work units, below
+        std::size_t workLeft = 0; // in work units, below
         std::size_t lastSliceWork = 0;
     };
     LoadInProgress loading;
@@ -141,8 +141,8 @@ public:
         const DSP::BankEntry* entry = nullptr;
         const float* samples = nullptr; // the entry's own, or those it is resampled from
         int length = 0;
-        double curve = 0.0;         // the envelope's exponent p; 0 at decay 1
-        int shaped = 0;             // samples of shapedIr done
+        double curve = 0.0; // the envelope's exponent p; 0 at decay 1
+        int shaped = 0;     // samples of shapedIr done
     };
     Shaping shaping;
 
@@ -173,7 +173,6 @@ public:
     // benchmarks can compare the two in one run.
     void setRealtimeSafeguards (bool on);
     bool hasRealtimeSafeguards() const { return spreadLoads; }
-
 
 private:
     void setPower (float value);
@@ -222,7 +221,6 @@ private:
     void runWetAndOutput (int numSamples, Sample* const* outputs);
     double wetSample (int path, int i);
     double outputSample (int channel, double raw, double wet);
-
 
     template <typename Sample>
     void processBypassed (int numSamples, const Sample* const* inputs, Sample* const* outputs);

@@ -39,8 +39,8 @@ const TargetCase targetCases[] = {
     { VEN::paramOutputA, 0.75f, slotOutputA, 1.9023889212417526 },
     { VEN::paramOutputB, 0.0f, slotOutputB, 0.0 },
     { VEN::paramOutputB, 0.5f, slotOutputB, 0.6182352798230905 },
-    { VEN::paramSpring, 5.0f, slotSpringGain, 3.9810717055349722 },   // 12 dB
-    { VEN::paramSpring, 2.7f, slotSpringGain, 6.0255958607435780 },   // 15.6 dB
+    { VEN::paramSpring, 5.0f, slotSpringGain, 3.9810717055349722 }, // 12 dB
+    { VEN::paramSpring, 2.7f, slotSpringGain, 6.0255958607435780 }, // 15.6 dB
     { VEN::paramDecay, 0.0f, slotDecay, 0.1 },
     { VEN::paramDecay, 0.5f, slotDecay, 0.55 },
     { VEN::paramDecay, 1.0f, slotDecay, 1.0 },
@@ -119,12 +119,23 @@ TEST_F (Dispatch, OutOfRangeValuesActAsTheNearestValidOne)
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        { VEN::paramPreDelay, -0.3f, 0.0f }, { VEN::paramPreDelay, 1.7f, 1.0f }, { VEN::paramPreDelay, nan, 0.0f },
-        { VEN::paramBassCut, -1.0f, 0.0f },  { VEN::paramBassCut, 2.0f, 1.0f },  { VEN::paramBassCut, nan, 0.0f },
-        { VEN::paramInputA, -2.0f, 0.0f },   { VEN::paramOutputB, 3.0f, 1.0f },  { VEN::paramInputB, nan, 0.0f },
-        { VEN::paramDecay, -1.0f, 0.0f },    { VEN::paramDecay, 2.0f, 1.0f },    { VEN::paramDecay, nan, 0.0f },
-        { VEN::paramMix, 1.5f, 1.0f },       { VEN::paramMix, nan, 0.0f },       { VEN::paramLow, nan, 0.0f },
-        { VEN::paramHigh, -4.0f, 0.0f },     { VEN::paramMid, 9.0f, 1.0f },
+        { VEN::paramPreDelay, -0.3f, 0.0f },
+        { VEN::paramPreDelay, 1.7f, 1.0f },
+        { VEN::paramPreDelay, nan, 0.0f },
+        { VEN::paramBassCut, -1.0f, 0.0f },
+        { VEN::paramBassCut, 2.0f, 1.0f },
+        { VEN::paramBassCut, nan, 0.0f },
+        { VEN::paramInputA, -2.0f, 0.0f },
+        { VEN::paramOutputB, 3.0f, 1.0f },
+        { VEN::paramInputB, nan, 0.0f },
+        { VEN::paramDecay, -1.0f, 0.0f },
+        { VEN::paramDecay, 2.0f, 1.0f },
+        { VEN::paramDecay, nan, 0.0f },
+        { VEN::paramMix, 1.5f, 1.0f },
+        { VEN::paramMix, nan, 0.0f },
+        { VEN::paramLow, nan, 0.0f },
+        { VEN::paramHigh, -4.0f, 0.0f },
+        { VEN::paramMid, 9.0f, 1.0f },
     };
 
     for (const auto& c : cases)
@@ -198,8 +209,7 @@ TEST_F (Dispatch, ModeSwitchesRoutingAtOnceAndStartsTheDuck)
 
     // Truncated to an integer; anything outside 0..2 keeps the routing but
     // still ducks.
-    const Case cases[] = { { 0.0f, 0 }, { 2.0f, 2 }, { 1.0f, 1 }, { 2.9f, 2 }, { 3.0f, -1 },
-                           { -1.0f, -1 }, { 0.99f, 0 }, { 7.0f, -1 } };
+    const Case cases[] = { { 0.0f, 0 }, { 2.0f, 2 }, { 1.0f, 1 }, { 2.9f, 2 }, { 3.0f, -1 }, { -1.0f, -1 }, { 0.99f, 0 }, { 7.0f, -1 } };
 
     for (const auto& c : cases)
     {

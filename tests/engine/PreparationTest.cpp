@@ -36,12 +36,24 @@ struct FamilyCase
 // Base rate 48000 when it shares the larger factor with the host rate
 // (44100 on a tie), and U / D the reduced ratio base -> host.
 const FamilyCase familyCases[] = {
-    { 44100.0, 44100, false, 1, 1 },  { 48000.0, 48000, false, 1, 1 },  { 22050.0, 44100, true, 1, 2 },
-    { 32000.0, 48000, true, 2, 3 },   { 88200.0, 44100, true, 2, 1 },   { 96000.0, 48000, true, 2, 1 },
-    { 176400.0, 44100, true, 4, 1 },  { 192000.0, 48000, true, 4, 1 },  { 8000.0, 48000, true, 1, 6 },
-    { 11025.0, 44100, true, 1, 4 },   { 16000.0, 48000, true, 1, 3 },   { 24000.0, 48000, true, 1, 2 },
-    { 64000.0, 48000, true, 4, 3 },   { 50000.0, 48000, true, 25, 24 }, { 352800.0, 44100, true, 8, 1 },
-    { 384000.0, 48000, true, 8, 1 },  { 37800.0, 44100, true, 6, 7 },   { 1000000.0, 48000, true, 125, 6 },
+    { 44100.0, 44100, false, 1, 1 },
+    { 48000.0, 48000, false, 1, 1 },
+    { 22050.0, 44100, true, 1, 2 },
+    { 32000.0, 48000, true, 2, 3 },
+    { 88200.0, 44100, true, 2, 1 },
+    { 96000.0, 48000, true, 2, 1 },
+    { 176400.0, 44100, true, 4, 1 },
+    { 192000.0, 48000, true, 4, 1 },
+    { 8000.0, 48000, true, 1, 6 },
+    { 11025.0, 44100, true, 1, 4 },
+    { 16000.0, 48000, true, 1, 3 },
+    { 24000.0, 48000, true, 1, 2 },
+    { 64000.0, 48000, true, 4, 3 },
+    { 50000.0, 48000, true, 25, 24 },
+    { 352800.0, 44100, true, 8, 1 },
+    { 384000.0, 48000, true, 8, 1 },
+    { 37800.0, 44100, true, 6, 7 },
+    { 1000000.0, 48000, true, 125, 6 },
 };
 
 TEST (Family, ChoiceAndRatioForCommonRates)
@@ -86,9 +98,15 @@ TEST (Family, RatesNextToACommonOneKeepItsSimpleRatio)
     // resampler then builds 123 times every response and preparing takes a
     // minute. From 48000 the plain 1/1 is within the tolerance.
     const FamilyCase cases[] = {
-        { 48001.0, 48000, true, 1, 1 },   { 47999.9, 48000, true, 1, 1 },  { 44099.0, 44100, true, 1, 1 },
-        { 96001.0, 48000, true, 2, 1 },   { 88201.0, 44100, true, 2, 1 },  { 191999.0, 48000, true, 4, 1 },
-        { 176399.0, 44100, true, 4, 1 },  { 32001.0, 48000, true, 2, 3 },  { 22049.0, 44100, true, 1, 2 },
+        { 48001.0, 48000, true, 1, 1 },
+        { 47999.9, 48000, true, 1, 1 },
+        { 44099.0, 44100, true, 1, 1 },
+        { 96001.0, 48000, true, 2, 1 },
+        { 88201.0, 44100, true, 2, 1 },
+        { 191999.0, 48000, true, 4, 1 },
+        { 176399.0, 44100, true, 4, 1 },
+        { 32001.0, 48000, true, 2, 3 },
+        { 22049.0, 44100, true, 1, 2 },
     };
 
     for (const auto& c : cases)
@@ -192,7 +210,7 @@ std::vector<float> resampleWhole (const std::vector<float>& input, int u, int d,
     std::unique_ptr<VEN::DSP::CircularBuffer> interpolatorHistory, decimatorHistory;
     std::vector<float> output;
     VEN::DSP::resampleIr (input, output, u, d, tables.interpolator, tables.decimator, interpolatorHistory,
-                         decimatorHistory);
+                          decimatorHistory);
     return output;
 }
 

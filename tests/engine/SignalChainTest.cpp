@@ -170,8 +170,13 @@ TEST (OutputPaths, MixDryMuteAndPower)
     };
 
     const Case cases[] = {
-        { 0.0f, 0.0f, 1.0f }, { 0.0f, 1.0f, 1.0f }, { 0.25f, 1.0f, 1.0f }, { 0.25f, 0.0f, 1.0f },
-        { 1.0f, 0.0f, 1.0f }, { 0.6f, 0.0f, 0.0f }, { 0.6f, 1.0f, 0.0f },
+        { 0.0f, 0.0f, 1.0f },
+        { 0.0f, 1.0f, 1.0f },
+        { 0.25f, 1.0f, 1.0f },
+        { 0.25f, 0.0f, 1.0f },
+        { 1.0f, 0.0f, 1.0f },
+        { 0.6f, 0.0f, 0.0f },
+        { 0.6f, 1.0f, 0.0f },
     };
 
     const double inputGain = 1.5, outputGain = 0.8;
@@ -468,12 +473,24 @@ TEST_P (Chain, MatchesTheNaivePerSampleModel)
     };
 
     const Change changes[] = {
-        { 0, VEN::paramMode, s.firstMode }, { 0, VEN::paramMix, 0.7f },      { 0, VEN::paramPreDelay, 0.31f },
-        { 0, VEN::paramLow, 0.8f },         { 0, VEN::paramMid, 0.2f },      { 0, VEN::paramHigh, 0.65f },
-        { 0, VEN::paramBassCut, 0.3f },     { 30, VEN::paramInputA, 0.75f }, { 30, VEN::paramInputB, 0.6f },
-        { 30, VEN::paramOutputA, 0.55f },   { 30, VEN::paramOutputB, 0.3f }, { 30, VEN::paramPreDelay, 0.62f },
-        { 70, VEN::paramMode, s.secondMode }, { 70, VEN::paramLow, 0.1f },   { 100, VEN::paramDryMute, 1.0f },
-        { 130, VEN::paramPower, 0.0f },     { 150, VEN::paramPower, 1.0f },  { 150, VEN::paramMix, 1.0f },
+        { 0, VEN::paramMode, s.firstMode },
+        { 0, VEN::paramMix, 0.7f },
+        { 0, VEN::paramPreDelay, 0.31f },
+        { 0, VEN::paramLow, 0.8f },
+        { 0, VEN::paramMid, 0.2f },
+        { 0, VEN::paramHigh, 0.65f },
+        { 0, VEN::paramBassCut, 0.3f },
+        { 30, VEN::paramInputA, 0.75f },
+        { 30, VEN::paramInputB, 0.6f },
+        { 30, VEN::paramOutputA, 0.55f },
+        { 30, VEN::paramOutputB, 0.3f },
+        { 30, VEN::paramPreDelay, 0.62f },
+        { 70, VEN::paramMode, s.secondMode },
+        { 70, VEN::paramLow, 0.1f },
+        { 100, VEN::paramDryMute, 1.0f },
+        { 130, VEN::paramPower, 0.0f },
+        { 150, VEN::paramPower, 1.0f },
+        { 150, VEN::paramMix, 1.0f },
     };
 
     const int blocks = 190;

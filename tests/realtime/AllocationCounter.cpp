@@ -5,47 +5,47 @@
 
 namespace
 {
-    thread_local int countingDepth = 0;
-    thread_local std::size_t allocations = 0;
-    thread_local std::size_t heapReleases = 0;
+thread_local int countingDepth = 0;
+thread_local std::size_t allocations = 0;
+thread_local std::size_t heapReleases = 0;
 
-    // With ZERVB_TRAP_ALLOCATION set, the first counted heap use stops the
-    // program where it happens, for a debugger.
-    void noteHeapUse (std::size_t& counter)
+// With ZERVB_TRAP_ALLOCATION set, the first counted heap use stops the
+// program where it happens, for a debugger.
+void noteHeapUse (std::size_t& counter)
+{
+    if (countingDepth > 0)
     {
-        if (countingDepth > 0)
-        {
-            ++counter;
-            if (std::getenv ("ZERVB_TRAP_ALLOCATION") != nullptr)
-                std::abort();
-        }
+        ++counter;
+        if (std::getenv ("ZERVB_TRAP_ALLOCATION") != nullptr)
+            std::abort();
     }
+}
 
-    void* allocate (std::size_t size, std::size_t alignment)
-    {
-        noteHeapUse (allocations);
+void* allocate (std::size_t size, std::size_t alignment)
+{
+    noteHeapUse (allocations);
 
-        if (size == 0)
-            size = 1;
+    if (size == 0)
+        size = 1;
 
-        void* p = alignment > alignof (std::max_align_t)
-                    ? std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment)
-                    : std::malloc (size);
+    void* p = alignment > alignof (std::max_align_t)
+                ? std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment)
+                : std::malloc (size);
 
-        if (p == nullptr)
-            throw std::bad_alloc();
+    if (p == nullptr)
+        throw std::bad_alloc();
 
-        return p;
-    }
+    return p;
+}
 
-    // Giving memory back can take the allocator's locks just as taking it can.
-    void release (void* p) noexcept
-    {
-        if (p != nullptr)
-            noteHeapUse (heapReleases);
+// Giving memory back can take the allocator's locks just as taking it can.
+void release (void* p) noexcept
+{
+    if (p != nullptr)
+        noteHeapUse (heapReleases);
 
-        std::free (p);
-    }
+    std::free (p);
+}
 }
 
 void* operator new (std::size_t size) { return allocate (size, 0); }

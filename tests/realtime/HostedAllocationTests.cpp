@@ -26,7 +26,8 @@ struct Hosting
 std::string describe (const Hosting& h) { return std::string (HostedPlugin::name (h.format)) + "_" + std::to_string (h.blockSize); }
 void PrintTo (const Hosting& h, std::ostream* out) { *out << describe (h); }
 
-class HostedProcessing : public testing::TestWithParam<Hosting> {};
+class HostedProcessing : public testing::TestWithParam<Hosting>
+{};
 
 TEST_P (HostedProcessing, AllocatesNothingAfterPreparation)
 {
@@ -47,8 +48,7 @@ TEST_P (HostedProcessing, AllocatesNothingAfterPreparation)
 
     // A host processes with the message thread running beside it; changes
     // are made there, between blocks, and reach the plug-in with the next.
-    auto process = [&] (int count, bool counted)
-    {
+    auto process = [&] (int count, bool counted) {
         for (int b = 0; b < count; ++b)
         {
             for (int ch = 0; ch < 2; ++ch)
@@ -94,8 +94,7 @@ TEST_P (HostedProcessing, AllocatesNothingAfterPreparation)
     plugin->releaseResources();
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, HostedProcessing, testing::Values (
-    Hosting { Format::vst3, 512 }, Hosting { Format::vst3, 64 }, Hosting { Format::lv2, 512 }),
-    [] (const auto& info) { return describe (info.param); });
+INSTANTIATE_TEST_SUITE_P (Formats, HostedProcessing, testing::Values (Hosting { Format::vst3, 512 }, Hosting { Format::vst3, 64 }, Hosting { Format::lv2, 512 }),
+                          [] (const auto& info) { return describe (info.param); });
 
 } // namespace

@@ -131,7 +131,8 @@ struct LoadCase
     int callSize; // 0: irregular sizes up to the prepared size
 };
 
-class SpreadLoad : public testing::TestWithParam<LoadCase> {};
+class SpreadLoad : public testing::TestWithParam<LoadCase>
+{};
 
 // The load's work is shared out over the calls of the silent window: no
 // call does more than its even share plus one indivisible piece (a segment
@@ -178,8 +179,7 @@ TEST_P (SpreadLoad, FinishesInTheSilentWindowInEvenShares)
     EXPECT_FALSE (dsp.convolvers[(size_t) dsp.activeConvolvers[1]].isUpdating());
 }
 
-INSTANTIATE_TEST_SUITE_P (BlockSizes, SpreadLoad, testing::Values (
-    LoadCase { 64, 64 }, LoadCase { 512, 512 }, LoadCase { 512, 64 }, LoadCase { 512, 0 }, LoadCase { 4096, 4096 }));
+INSTANTIATE_TEST_SUITE_P (BlockSizes, SpreadLoad, testing::Values (LoadCase { 64, 64 }, LoadCase { 512, 512 }, LoadCase { 512, 64 }, LoadCase { 512, 0 }, LoadCase { 4096, 4096 }));
 
 // Spreading changes when the work is done, not what is heard: the slot
 // bookkeeping and the fades start at the load as before, and the stages whose
