@@ -95,6 +95,6 @@ TEST_P (HostedProcessing, AllocatesNothingAfterPreparation)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedProcessing, testing::Values (Hosting { Format::vst3, 512 }, Hosting { Format::vst3, 64 }, Hosting { Format::lv2, 512 }),
-                          [] (const auto& info) { return describe (info.param); });
+                          [] (const auto& test) { return describe (test.param); });
 
 } // namespace
