@@ -4,10 +4,6 @@
 #include <chrono>
 #include <cstddef>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 namespace VEN::DSP
 {
 
@@ -39,8 +35,6 @@ void BackgroundFaultIn::start (std::vector<fftconvolver::DeferredFaultIn::Range>
 
     stopping.store (false);
     worker = std::thread ([this, ranges = std::move (ranges)] {
-        // Behind everything else the process does, the audio above all.
-        setpriority (PRIO_PROCESS, (id_t) syscall (SYS_gettid), 19);
         constexpr std::size_t step = std::size_t { 2 } << 20;
         std::vector<std::size_t> done (ranges.size(), 0);
 
