@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include <cmath>
 #include <random>
 #include <vector>
@@ -131,6 +134,11 @@ struct LoadCase
     int callSize; // 0: irregular sizes up to the prepared size
 };
 
+void PrintTo (const LoadCase& c, std::ostream* os)
+{
+    *os << "prepared " << c.preparedBlockSize << ", calls of " << (c.callSize > 0 ? std::to_string (c.callSize) : "any size");
+}
+
 class SpreadLoad : public testing::TestWithParam<LoadCase>
 {};
 
@@ -179,7 +187,11 @@ TEST_P (SpreadLoad, FinishesInTheSilentWindowInEvenShares)
     EXPECT_FALSE (dsp.convolvers[(size_t) dsp.activeConvolvers[1]].isUpdating());
 }
 
-INSTANTIATE_TEST_SUITE_P (BlockSizes, SpreadLoad, testing::Values (LoadCase { 64, 64 }, LoadCase { 512, 512 }, LoadCase { 512, 64 }, LoadCase { 512, 0 }, LoadCase { 4096, 4096 }));
+INSTANTIATE_TEST_SUITE_P (BlockSizes, SpreadLoad, testing::Values (LoadCase { 64, 64 }, LoadCase { 512, 512 }, LoadCase { 512, 64 }, LoadCase { 512, 0 }, LoadCase { 4096, 4096 }),
+                          [] (const auto& test) {
+                              const auto& c = test.param;
+                              return "Prepared" + std::to_string (c.preparedBlockSize) + "Calls" + (c.callSize > 0 ? std::to_string (c.callSize) : std::string ("AnySize"));
+                          });
 
 // Spreading changes when the work is done, not what is heard: the slot
 // bookkeeping and the fades start at the load as before, and the stages whose
