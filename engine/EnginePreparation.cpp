@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <iterator>
+#include <numeric>
 
 namespace VEN
 {
@@ -100,14 +102,22 @@ void ZERVBDsp::prepareSprings()
 std::shared_ptr<const DSP::ResponseSet> ZERVBDsp::stretchedSizeTwo (int family)
 {
     return DSP::sharedResponses ({ 0, family, 1, 1 }, [family] {
-        DSP::ResponseSet set;
+        DSP::ResponseSet set ((std::size_t) DSP::numSprings);
         fftconvolver::TwoStageFFTConvolver stretcher;
 
-        for (int spring = 0; spring < DSP::numSprings; ++spring)
+        // Responses of one length one after another: the stretcher's
+        // transforms and buffers are made afresh whenever the length changes
+        // (some springs are stored shorter).
+        int springs[DSP::numSprings];
+        std::iota (std::begin (springs), std::end (springs), 0);
+        const auto lengthOf = [family] (int spring) { return IR::springIrOfSpring (spring, DSP::sizeOne, family).length; };
+        std::stable_sort (std::begin (springs), std::end (springs), [&] (int a, int b) { return lengthOf (a) < lengthOf (b); });
+
+        for (const int spring : springs)
         {
             const auto one = IR::springIrOfSpring (spring, DSP::sizeOne, family);
             const float* result = stretcher.stretch (one.data, one.length, 2.0);
-            set.emplace_back (result, result + 2 * one.length);
+            set[(std::size_t) spring].assign (result, result + 2 * one.length);
         }
 
         return set;
