@@ -13,6 +13,7 @@
 #include <future>
 #include <iterator>
 #include <numeric>
+#include <utility>
 
 namespace VEN
 {
@@ -111,7 +112,7 @@ std::shared_ptr<const DSP::ResponseSet> ZERVBDsp::stretchedSizeTwo (int family)
         int springs[DSP::numSprings];
         std::iota (std::begin (springs), std::end (springs), 0);
         const auto lengthOf = [family] (int spring) { return IR::springIrOfSpring (spring, DSP::sizeOne, family).length; };
-        std::stable_sort (std::begin (springs), std::end (springs), [&] (int a, int b) { return lengthOf (a) < lengthOf (b); });
+        std::sort (std::begin (springs), std::end (springs), [&] (int a, int b) { return std::pair (lengthOf (a), a) < std::pair (lengthOf (b), b); });
 
         for (const int spring : springs)
         {
