@@ -4,7 +4,6 @@
 #include "BankEntry.h"
 #include "BankLayout.h"
 #include "BaseDsp.h"
-#include "CircularBuffer.h"
 #include "InputStage.h"
 #include "IrResampler.h"
 #include "Meters.h"
