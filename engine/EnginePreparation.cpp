@@ -5,7 +5,6 @@
 #include "SharedResponses.h"
 #include "SpringIrs.h"
 
-#include "fftconvolver/NextPowerOfTwo.h"
 #include "ven_dsp/FilterDesign.h"
 
 #include <algorithm>
@@ -79,23 +78,17 @@ void ZERVBDsp::prepareSprings()
 {
     const auto family = chooseSampleRateFamily (sampleRate);
 
-    if (family.resample)
-    {
-        interpolationFactor = family.interpolation;
-        decimationFactor = family.decimation;
-    }
-
     // Size "2" is stretched on a thread of its own while this one sizes the
     // convolvers: both mostly fault in fresh memory.
     const int bankFamily = family.baseRate == 44100 ? 22050 : 24000;
     auto stretched = std::async (std::launch::async, [bankFamily] { return stretchedSizeTwo (bankFamily); });
-    fillBank (bankFamily);
+    bank.fill (bankFamily);
 
     if (family.resample)
-        resampleBank();
+        bank.resampleAt (family.interpolation, family.decimation);
 
     initialiseConvolvers();
-    referToStretched (stretched.get(), family.resample);
+    bank.referToStretched (stretched.get(), family.resample);
 }
 
 // Size "2" is size "1" stretched to twice its length, made once per family
@@ -125,125 +118,28 @@ std::shared_ptr<const DSP::ResponseSet> ZERVBDsp::stretchedSizeTwo (int family)
     });
 }
 
-// The stored sizes are read where they are embedded. Until the stretched
-// responses are made, size "2" holds only its length (twice size "1"'s).
-void ZERVBDsp::fillBank (int family)
-{
-    for (int spring = 0; spring < DSP::numSprings; ++spring)
-    {
-        for (int size = 0; size < DSP::numStoredSizes; ++size)
-        {
-            const auto stored = IR::springIrOfSpring (spring, size, family);
-            bank[(size_t) DSP::bankEntry (spring, size)].refer (stored.data, stored.length);
-        }
-
-        const auto one = IR::springIrOfSpring (spring, DSP::sizeOne, family);
-        bank[(size_t) DSP::bankEntry (spring, DSP::sizeTwo)].refer (nullptr, 2 * one.length);
-    }
-}
-
-void ZERVBDsp::referToStretched (const std::shared_ptr<const DSP::ResponseSet>& stretched, bool resampled)
-{
-    for (int spring = 0; spring < DSP::numSprings; ++spring)
-    {
-        auto& entry = bank[(size_t) DSP::bankEntry (spring, DSP::sizeTwo)];
-        const auto& two = (*stretched)[(size_t) spring];
-
-        if (resampled)
-            entry.referToSource (two.data(), two.size(), entry.size(), stretched);
-        else
-            entry.refer (two.data(), two.size(), stretched);
-    }
-}
-
-// An entry is resampled when it is first needed, as its load's shaping
-// (SpringLoading.cpp); here the bank only learns its lengths at this rate.
-void ZERVBDsp::resampleBank()
-{
-    DSP::designInterpolatorTaps (interpolatorTaps, interpolationFactor);
-    DSP::designDecimatorTaps (decimatorTaps, decimationFactor);
-    resampler.prepare (interpolationFactor, decimationFactor, interpolatorTaps, decimatorTaps);
-
-    for (auto& entry : bank)
-        entry.makeWhenNeeded (resampler.outputLength (entry.size()));
-}
-
 void ZERVBDsp::sizeBlockBuffers()
 {
     inputStage.prepare (blockSize);
-    const auto samples = (std::size_t) blockSize;
+    slots.sizeBlockBuffers (blockSize);
 
-    for (auto& output : convolverOutputs)
-        output.assign (samples, 0.0f);
-
-    for (int ch = 0; ch < maxChannels; ++ch)
-    {
-        dryInput[(size_t) ch].assign (samples, 0.0);
-    }
-
-    ringOutA.assign (samples, 0.0f);
-    ringOutB.assign (samples, 0.0f);
+    for (auto& dry : dryInput)
+        dry.assign ((std::size_t) blockSize, 0.0);
 }
 
-// No slot in use, none ringing, no load pending.
-void ZERVBDsp::resetSlots()
-{
-    activeConvolvers[0] = 0;
-    activeConvolvers[1] = 1;
-    std::fill (std::begin (tailRemaining), std::end (tailRemaining), 0);
-    std::fill (std::begin (fadeOutPosition), std::end (fadeOutPosition), 1.0);
-    slotCounter = -1;
-    fadeInPosition[0] = fadeInPosition[1] = 1.0;
-    tailsActive = 0;
-    reloadCountdown = 0;
-    loadNow = false;
-    loading = {};
-    shaping = {};
-}
-
+// Every convolver is sized for the longest response, so that later loads
+// replace spectra in place without allocating. Slot 0 starts with the
+// defaults' response: Spring A, size "1", decay 1.
 void ZERVBDsp::initialiseConvolvers()
 {
-    resetSlots();
-    headSize = fftconvolver::NextPowerOfTwo ((std::size_t) std::max (blockSize, 1));
-    tailSize = std::max<std::size_t> (2 * headSize, 8192);
+    reloadCountdown = 0;
+    loadNow = false;
+    const std::size_t maxIrLength = bank.longest();
+    loader.prepare (maxIrLength);
 
-    for (const auto& entry : bank)
-        maxIrLength = std::max (maxIrLength, entry.size());
-
-    silentIr.assign (maxIrLength, 0.0f);
-    shapedIr.assign (maxIrLength, 0.0f);
-
-    // Every convolver is sized for the longest response, so that later loads
-    // replace spectra in place without allocating. Both channels of a slot
-    // always hold the same response, so the second convolves with the
-    // first one's spectra instead of a copy of them.
-    backgroundFaultIn.stop();
-    for (auto& convolver : convolvers)
-        convolver.reset();
-
-    // Slot 0 is the only one used before a spring changes, and the pools
-    // hand out their spectra one tail block at a time: the rest of that
-    // memory is faulted in while the first blocks play, not here. (A
-    // convolver only notes its pool at init.)
-    const auto initialiseSlot = [this] (int s) {
-        auto& first = convolvers[(size_t) (2 * s)];
-        first.init (headSize, tailSize, nullptr, maxIrLength, &tailInputPools[0]);
-        convolvers[(size_t) (2 * s + 1)].initFollowing (first, &tailInputPools[1]);
-    };
-    initialiseSlot (0);
-
-    fftconvolver::DeferredFaultIn later;
-    for (auto& pool : tailInputPools)
-        pool.init (tailPoolSize(), tailSize + 1);
-    for (int s = 1; s < numSlots; ++s)
-        initialiseSlot (s);
-
-    // Slot 0 starts with the defaults' response: Spring A, size "1", decay 1.
-    const auto& entry = bank[(size_t) DSP::bankEntry (0, DSP::sizeOne)];
-    readEntry (entry, 0, entry.size(), shapedIr.data());
-    irLength = (int) entry.size();
-    convolvers[0].update (shapedIr.data(), silentIr.data(), entry.size());
-    backgroundFaultIn.start (later.take());
+    const auto& entry = bank.entry (0, DSP::sizeOne);
+    bank.read (entry, 0, entry.size(), loader.shapedIr.data());
+    slots.initialise (blockSize, maxIrLength, tailPoolSize(), loader.shapedIr.data(), entry.size());
 }
 
 // Only the slot in use takes input all the time; the one a load leaves has its
@@ -254,11 +150,12 @@ void ZERVBDsp::initialiseConvolvers()
 // many.
 std::size_t ZERVBDsp::tailPoolSize() const
 {
-    const auto blocksOf = [this] (double samples) { return (std::size_t) std::ceil (samples / (double) tailSize); };
-    const std::size_t reachBlocks = blocksOf ((double) maxIrLength);
+    const auto tailSize = (double) DSP::SpringSlots::tailBlockSize (blockSize);
+    const auto maxIrLength = (double) bank.maxIrLength;
+    const auto blocksOf = [tailSize] (double samples) { return (std::size_t) std::ceil (samples / tailSize); };
+    const std::size_t reachBlocks = blocksOf (maxIrLength);
     const std::size_t fadeBlocks = blocksOf (1.12 * sampleRate) + 3;
-    const std::size_t loadsInReach = (std::size_t) std::ceil (((double) maxIrLength + 1.12 * sampleRate)
-                                                              / (double) reloadWaitSamples())
+    const std::size_t loadsInReach = (std::size_t) std::ceil ((maxIrLength + 1.12 * sampleRate) / (double) reloadWaitSamples())
                                    + 1;
     return reachBlocks + loadsInReach * fadeBlocks;
 }
@@ -266,21 +163,11 @@ std::size_t ZERVBDsp::tailPoolSize() const
 // Nothing of the bank or the convolvers is kept while the reverb is off.
 void ZERVBDsp::releaseConvolvers()
 {
-    backgroundFaultIn.stop();
-    for (auto& convolver : convolvers)
-        convolver.reset();
-
-    for (auto& pool : tailInputPools)
-        pool.init (0, 0);
-
-    for (auto& entry : bank)
-        entry.clear();
-
-    shaping = {};
-    loading = {};
+    slots.release();
+    bank.clear();
+    loader.reset();
     loadNow = false;
     reloadCountdown = 0;
-    irLength = 0;
 }
 
 const char* ZERVBDsp::getLimitation() const

@@ -10,23 +10,6 @@
 namespace VEN
 {
 
-namespace
-{
-    // The convolver outputs' scale, applied in single precision.
-    constexpr float convolverScale = 0.014f;
-
-    inline double fadeInGain (double position, double sampleRate)
-    {
-        return std::min (std::max (position / sampleRate, 0.0), 1.0);
-    }
-
-    inline double fadeOutGain (double position, double sampleRate)
-    {
-        const double x = position / sampleRate;
-        return x > 1.0 ? 0.0 : 1.0 - std::max (x, 0.0);
-    }
-}
-
 //==============================================================================
 void ZERVBDsp::processFloat (int numSamples, const float* const* inputs, float* const* outputs)
 {
@@ -42,7 +25,7 @@ template <typename Sample>
 void ZERVBDsp::process (int numSamples, const Sample* const* inputs, Sample* const* outputs)
 {
     std::optional<DSP::DenormalGuard> noDenormals;
-    if (spreadLoads)
+    if (loader.spreadLoads)
         noDenormals.emplace();
     processingFloatMode = DSP::DenormalGuard::currentMode();
 
@@ -105,67 +88,15 @@ void ZERVBDsp::processPiece (int numSamples, const Sample* const* inputs, Sample
     inputStage.process (numSamples, routing, numOutputs, dryInput, currentValues.inputGain);
     runConvolvers (numSamples);
     runWetAndOutput (numSamples, outputs);
-    continueLoad (numSamples, false);
+    loader.continueLoad (numSamples, false, blockSize);
     reloadTrigger (numSamples);
 }
 
 void ZERVBDsp::runConvolvers (int numSamples)
 {
-    const int numPaths = std::min (routing.numPaths, numOutputs);
-    const int stageOf[2] = { 0, routing.stageOfPath1 };
-
-    if (tailsActive > 0)
-        runRingingSlots (numSamples);
-
-    for (int p = 0; p < numPaths; ++p)
-    {
-        const int c = activeConvolvers[p];
-        convolvers[(size_t) c].process (inputStage.filteredInput[(size_t) stageOf[p]].data(), convolverOutputs[(size_t) c].data(),
-                                        (std::size_t) numSamples);
-    }
-}
-
-// Slots that still ring out get their input faded out; the active slot,
-// when it rings at the same time, is run by the main pass.
-void ZERVBDsp::runRingingSlots (int numSamples)
-{
-    const int numPaths = std::min (routing.numPaths, numOutputs);
-    const int stageOf[2] = { 0, routing.stageOfPath1 };
-    const auto n = (std::size_t) numSamples;
-    const auto& inA = inputStage.filteredInput[(size_t) stageOf[0]];
-    const auto& inB = inputStage.filteredInput[(size_t) stageOf[1]];
-    tailsActive = 0;
-
-    for (int s = 0; s < numSlots; ++s)
-    {
-        if (tailRemaining[s] <= 0)
-            continue;
-
-        tailsActive += tailRemaining[s];
-        tailRemaining[s] -= numSamples;
-
-        double& positionA = fadeOutPosition[2 * s];
-        double& positionB = fadeOutPosition[2 * s + 1];
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            ringOutA[(size_t) i] = (float) (inA[(size_t) i] * fadeOutGain (positionA, sampleRate));
-            positionA += 1.0;
-            ringOutB[(size_t) i] = (float) (inB[(size_t) i] * fadeOutGain (positionB, sampleRate));
-            positionB += 1.0;
-        }
-
-        if (2 * s != activeConvolvers[0])
-        {
-            convolvers[(size_t) (2 * s)].process (ringOutA.data(), convolverOutputs[(size_t) (2 * s)].data(), n);
-            convolvers[(size_t) (2 * s + 1)].process (ringOutB.data(), convolverOutputs[(size_t) (2 * s + 1)].data(), n);
-        }
-        else if (numPaths <= 1)
-        {
-            const int second = activeConvolvers[1];
-            convolvers[(size_t) second].process (ringOutB.data(), convolverOutputs[(size_t) second].data(), n);
-        }
-    }
+    const auto& in = inputStage.filteredInput;
+    const float* const pathInput[2] = { in[0].data(), in[(std::size_t) routing.stageOfPath1].data() };
+    slots.process (numSamples, pathInput, std::min (routing.numPaths, numOutputs), sampleRate);
 }
 
 template <typename Sample>
@@ -180,7 +111,7 @@ void ZERVBDsp::runWetAndOutput (int numSamples, Sample* const* outputs)
 
         double wet[2] = { 0.0, 0.0 };
         for (int p = 0; p < numPaths; ++p)
-            wet[p] = wetSample (p, i);
+            wet[p] = wetChain.process (p, slots.wetSample (p, i, sampleRate), currentValues, rateGain);
 
         double meterInput[2] = { 0.0, 0.0 };
         for (int ch = 0; ch < std::min (numOutputs, maxChannels); ++ch)
@@ -193,36 +124,6 @@ void ZERVBDsp::runWetAndOutput (int numSamples, Sample* const* outputs)
 
         meters.update (std::abs (meterInput[0]), std::abs (meterInput[pathOf[1]]));
     }
-}
-
-// Path p's wet sample i: the slots' outputs (the active slot fading in),
-// through the wet chain.
-double ZERVBDsp::wetSample (int p, int i)
-{
-    double w = 0.0;
-
-    if (tailsActive > 0)
-    {
-        for (int s = 0; s < numSlots; ++s)
-        {
-            const int c = 2 * s + p;
-            double term = (double) (convolverOutputs[(size_t) c][(size_t) i] * convolverScale);
-
-            if (c == activeConvolvers[p])
-            {
-                term *= fadeInGain (fadeInPosition[p], sampleRate);
-                fadeInPosition[p] += 1.0;
-            }
-
-            w += term;
-        }
-    }
-    else
-    {
-        w = (double) (convolverOutputs[(size_t) activeConvolvers[p]][(size_t) i] * convolverScale);
-    }
-
-    return wetChain.process (p, w, currentValues, rateGain);
 }
 
 // Output channel ch before the power switch: wet and dry mixed, the output

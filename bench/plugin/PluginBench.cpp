@@ -17,6 +17,7 @@
 // the wall clock.
 
 #include "ZERVBDsp.h"
+#include "ZERVBDspProbe.h"
 #include "ZERVBProcessor.h"
 #include "ZERVBPrograms.h"
 
@@ -90,8 +91,8 @@ public:
         {
             runBlock();
 
-            if (engine->reloadCountdown == 0 && ! engine->loading.active && engine->tailsActive == 0
-                && engine->currentValues.duck < 1e-9)
+            if (VEN::ZERVBDspProbe (*engine).reloadCountdown() == 0 && ! VEN::ZERVBDspProbe (*engine).loader().loading.active && VEN::ZERVBDspProbe (*engine).slots().tailsActive == 0
+                && VEN::ZERVBDspProbe (*engine).currentValues().duck < 1e-9)
                 return;
         }
     }
@@ -166,10 +167,10 @@ void springChange (benchmark::State& state, double sampleRate, int blockSize, bo
             steadyWorst = std::max (steadyWorst, host.runBlock());
 
         host.set ("Spring", 1.0f);
-        const int before = host.engine->slotCounter;
+        const int before = VEN::ZERVBDspProbe (*host.engine).slots().slotCounter;
         double loadBlock = 0.0;
 
-        while (host.engine->slotCounter == before)
+        while (VEN::ZERVBDspProbe (*host.engine).slots().slotCounter == before)
             loadBlock = host.runBlock();
 
         double after = 0.0;

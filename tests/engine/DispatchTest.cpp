@@ -97,11 +97,11 @@ TEST_F (Dispatch, TargetOfEveryParameter)
 
     // Indices beyond the table change nothing.
     const auto before = targetSlots (*dsp);
-    const auto routing = dsp->routing;
+    const auto routing = probe (*dsp).routing();
     for (int index : { -1, (int) VEN::numZERVBParameters, 40 })
         dsp->parameterChanged (index, 1.0f);
     EXPECT_EQ (targetSlots (*dsp), before);
-    EXPECT_EQ (dsp->routing.numPaths, routing.numPaths);
+    EXPECT_EQ (probe (*dsp).routing().numPaths, routing.numPaths);
 }
 
 TEST_F (Dispatch, OutOfRangeValuesActAsTheNearestValidOne)
@@ -143,11 +143,11 @@ TEST_F (Dispatch, OutOfRangeValuesActAsTheNearestValidOne)
         SCOPED_TRACE ("parameter " + std::to_string (c.index) + " = " + std::to_string (c.value));
         dsp->parameterChanged (c.index, c.nearest);
         const auto targets = targetSlots (*dsp);
-        const auto bassCut = dsp->inputStage.bassCutCoefficients;
+        const auto bassCut = probe (*dsp).inputStage().bassCutCoefficients;
 
         dsp->parameterChanged (c.index, c.value);
         EXPECT_EQ (targetSlots (*dsp), targets);
-        EXPECT_EQ (dsp->inputStage.bassCutCoefficients, bassCut);
+        EXPECT_EQ (probe (*dsp).inputStage().bassCutCoefficients, bassCut);
 
         dsp->parameterChanged (VEN::paramMix, 1.0f);
         settle (*dsp);
@@ -158,14 +158,14 @@ TEST_F (Dispatch, OutOfRangeValuesActAsTheNearestValidOne)
     }
 
     // A choice that is not a number is ignored, the duck included.
-    const auto before = dsp->targetValues;
-    const auto routing = dsp->routing;
+    const auto before = probe (*dsp).targetValues();
+    const auto routing = probe (*dsp).routing();
     for (int index : { VEN::paramMode, VEN::paramSpring, VEN::paramSpringSize })
         dsp->parameterChanged (index, nan);
-    EXPECT_EQ (dsp->targetValues, before);
-    EXPECT_EQ (dsp->routing.numPaths, routing.numPaths);
-    EXPECT_EQ (dsp->springIndex, 0);
-    EXPECT_EQ (dsp->sizeIndex, 3);
+    EXPECT_EQ (probe (*dsp).targetValues(), before);
+    EXPECT_EQ (probe (*dsp).routing().numPaths, routing.numPaths);
+    EXPECT_EQ (probe (*dsp).springIndex(), 0);
+    EXPECT_EQ (probe (*dsp).sizeIndex(), 3);
 }
 
 TEST_F (Dispatch, SwitchesAndSelectorsBesideTheTargets)
@@ -193,9 +193,9 @@ TEST_F (Dispatch, SwitchesAndSelectorsBesideTheTargets)
     {
         SCOPED_TRACE ("parameter " + std::to_string (c.index) + " = " + std::to_string (c.value));
         dsp->parameterChanged (c.index, c.value);
-        EXPECT_EQ (dsp->powerOn.load(), c.powerOn);
-        EXPECT_EQ (dsp->springIndex, c.springIndex);
-        EXPECT_EQ (dsp->sizeIndex, c.sizeIndex);
+        EXPECT_EQ (probe (*dsp).powerOn(), c.powerOn);
+        EXPECT_EQ (probe (*dsp).springIndex(), c.springIndex);
+        EXPECT_EQ (probe (*dsp).sizeIndex(), c.sizeIndex);
     }
 }
 
@@ -214,42 +214,42 @@ TEST_F (Dispatch, ModeSwitchesRoutingAtOnceAndStartsTheDuck)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.value);
-        const auto before = dsp->routing;
-        dsp->targetValues.duck = 0.0;
-        dsp->duck.duckCountdown = 7;
+        const auto before = probe (*dsp).routing();
+        probe (*dsp).targetValues().duck = 0.0;
+        probe (*dsp).duck().duckCountdown = 7;
 
         dsp->parameterChanged (VEN::paramMode, c.value);
 
         const auto& expected = c.column >= 0 ? VEN::MODEROUTING[c.column] : before;
-        EXPECT_EQ (dsp->routing.pathOfOutput1, expected.pathOfOutput1);
-        EXPECT_EQ (dsp->routing.numStageChannels, expected.numStageChannels);
-        EXPECT_EQ (dsp->routing.numAveraged, expected.numAveraged);
-        EXPECT_EQ (dsp->routing.numPaths, expected.numPaths);
-        EXPECT_EQ (dsp->routing.stageOfPath1, expected.stageOfPath1);
-        EXPECT_EQ (dsp->targetValues.duck, 1.0);
-        EXPECT_EQ (dsp->duck.duckCountdown, 48000);
+        EXPECT_EQ (probe (*dsp).routing().pathOfOutput1, expected.pathOfOutput1);
+        EXPECT_EQ (probe (*dsp).routing().numStageChannels, expected.numStageChannels);
+        EXPECT_EQ (probe (*dsp).routing().numAveraged, expected.numAveraged);
+        EXPECT_EQ (probe (*dsp).routing().numPaths, expected.numPaths);
+        EXPECT_EQ (probe (*dsp).routing().stageOfPath1, expected.stageOfPath1);
+        EXPECT_EQ (probe (*dsp).targetValues().duck, 1.0);
+        EXPECT_EQ (probe (*dsp).duck().duckCountdown, 48000);
     }
 }
 
 TEST_F (Dispatch, SpringSizeAndDecayRequestALoadOnlyOutsidePreparation)
 {
-    EXPECT_EQ (dsp->reloadCountdown, 0) << "preparation requests no load";
+    EXPECT_EQ (probe (*dsp).reloadCountdown(), 0) << "preparation requests no load";
 
     // While a full preparation applies its defaults the values are recorded
     // but no load is asked for.
-    dsp->initialising = true;
+    probe (*dsp).initialising() = true;
     for (int index : { VEN::paramSpring, VEN::paramSpringSize, VEN::paramDecay })
         dsp->parameterChanged (index, 2.0f);
-    EXPECT_EQ (dsp->reloadCountdown, 0);
-    EXPECT_EQ (dsp->springIndex, 2);
-    EXPECT_EQ (dsp->sizeIndex, 2);
-    dsp->initialising = false;
+    EXPECT_EQ (probe (*dsp).reloadCountdown(), 0);
+    EXPECT_EQ (probe (*dsp).springIndex(), 2);
+    EXPECT_EQ (probe (*dsp).sizeIndex(), 2);
+    probe (*dsp).initialising() = false;
 
     for (int index : { VEN::paramSpring, VEN::paramSpringSize, VEN::paramDecay })
     {
-        dsp->reloadCountdown = 9;
+        probe (*dsp).reloadCountdown() = 9;
         dsp->parameterChanged (index, 1.0f);
-        EXPECT_EQ (dsp->reloadCountdown, 1) << "a change restarts the wait, parameter " << index;
+        EXPECT_EQ (probe (*dsp).reloadCountdown(), 1) << "a change restarts the wait, parameter " << index;
     }
 }
 
@@ -268,7 +268,7 @@ TEST_F (Filters, BassCutCornerDcAndNyquist)
     {
         SCOPED_TRACE (value);
         dsp->parameterChanged (VEN::paramBassCut, value);
-        const auto c = asArray (dsp->inputStage.bassCutCoefficients);
+        const auto c = asArray (probe (*dsp).inputStage().bassCutCoefficients);
         EXPECT_NEAR (magnitude (c.data(), corner, fs), std::sqrt (0.5), 1e-9);
         EXPECT_NEAR (magnitude (c.data(), 0.0, fs), 0.0, 1e-12);
         EXPECT_NEAR (magnitude (c.data(), fs / 2.0, fs), 1.0, 1e-9);
@@ -282,21 +282,21 @@ TEST_F (Filters, BassCutCornerDcAndNyquist)
     dsp->sampleRate = lowRate;
     dsp->parameterChanged (VEN::paramBassCut, 1.0f);
     dsp->sampleRate = fs;
-    EXPECT_NEAR (magnitude (dsp->inputStage.bassCutCoefficients, 0.995 * lowRate / 2.0, lowRate), std::sqrt (0.5), 1e-6);
-    EXPECT_TRUE (std::isfinite (dsp->inputStage.bassCutCoefficients.a2));
+    EXPECT_NEAR (magnitude (probe (*dsp).inputStage().bassCutCoefficients, 0.995 * lowRate / 2.0, lowRate), std::sqrt (0.5), 1e-6);
+    EXPECT_TRUE (std::isfinite (probe (*dsp).inputStage().bassCutCoefficients.a2));
 }
 
 TEST_F (Filters, DuckAndMeterLowPasses)
 {
     // The duck: 20 Hz, Q 0.71, 40 dB down; a second-order RBJ low-pass has
     // gain Q at its corner and none at Nyquist.
-    const auto duck = dsp->duck.duckFilterCoefficients;
+    const auto duck = probe (*dsp).duck().duckFilterCoefficients;
     EXPECT_NEAR (magnitude (duck, 0.0, fs), 0.01, 1e-12);
     EXPECT_NEAR (magnitude (duck, 20.0, fs), 0.01 * 0.71, 1e-9);
     EXPECT_NEAR (magnitude (duck, fs / 2.0, fs), 0.0, 1e-12);
 
     // The meters: 2 Hz, Q 0.45, unity at DC.
-    const auto meter = dsp->meters.meterFilterCoefficients;
+    const auto meter = probe (*dsp).meters().meterFilterCoefficients;
     EXPECT_NEAR (magnitude (meter, 0.0, fs), 1.0, 1e-7); // 1 + a1 + a2 is tiny at 2 Hz
     EXPECT_NEAR (magnitude (meter, 2.0, fs), 0.45, 1e-7);
     EXPECT_NEAR (magnitude (meter, fs / 2.0, fs), 0.0, 1e-12);

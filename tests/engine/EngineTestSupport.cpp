@@ -118,20 +118,20 @@ namespace
     }
 }
 
-Slots targetSlots (const Engine& dsp)
+Slots targetSlots (Engine& dsp)
 {
-    return slotsOf (dsp.targetValues, dsp.decay, dsp.linked);
+    return slotsOf (probe (dsp).targetValues(), probe (dsp).decay(), probe (dsp).linked());
 }
 
 // Decay and link are not smoothed: their current value is their target.
-Slots currentSlots (const Engine& dsp)
+Slots currentSlots (Engine& dsp)
 {
-    return slotsOf (dsp.currentValues, dsp.decay, dsp.linked);
+    return slotsOf (probe (dsp).currentValues(), probe (dsp).decay(), probe (dsp).linked());
 }
 
 void makeTransparent (Engine& dsp)
 {
-    auto& t = dsp.targetValues;
+    auto& t = probe (dsp).targetValues();
     t.power = 1.0;
     t.inputGain[0] = t.inputGain[1] = 1.0;
     t.outputGain[0] = t.outputGain[1] = 1.0;
@@ -143,28 +143,26 @@ void makeTransparent (Engine& dsp)
 
     const VEN::DSP::BiquadCoefficients identity { 1.0, 0.0, 0.0, 0.0, 0.0 };
     t.low = t.mid = t.high = identity;
-    dsp.inputStage.bassCutCoefficients = identity;
-    dsp.duck.duckCountdown = 0;
-    dsp.rateGain = 1.0;
+    probe (dsp).inputStage().bassCutCoefficients = identity;
+    probe (dsp).duck().duckCountdown = 0;
+    probe (dsp).rateGain() = 1.0;
     settle (dsp);
 }
 
 void installResponse (Engine& dsp, int slot, const std::vector<float>& ir)
 {
     for (int c : { 2 * slot, 2 * slot + 1 })
-        dsp.convolvers[(std::size_t) c].update (ir.data(), dsp.silentIr.data(), ir.size());
+        probe (dsp).slots().convolvers[(std::size_t) c].update (ir.data(), probe (dsp).slots().silentIr.data(), ir.size());
 }
 
 void loadNow (Engine& dsp)
 {
-    dsp.loadNow = true;
-    dsp.setSpring (0.0f, VEN::paramSpring);
-    dsp.finishLoad();
+    probe (dsp).loadNow();
 }
 
 int blocksUntilLoad (Engine& dsp, int blockSize, int limit)
 {
-    const int before = dsp.slotCounter;
+    const int before = probe (dsp).slots().slotCounter;
     std::vector<float> buffer[2] = { std::vector<float> ((std::size_t) blockSize), std::vector<float> ((std::size_t) blockSize) };
     float* io[2] = { buffer[0].data(), buffer[1].data() };
 
@@ -174,7 +172,7 @@ int blocksUntilLoad (Engine& dsp, int blockSize, int limit)
         std::fill (buffer[1].begin(), buffer[1].end(), 0.0f);
         dsp.processFloat (blockSize, io, io);
 
-        if (dsp.slotCounter != before)
+        if (probe (dsp).slots().slotCounter != before)
             return k;
     }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ZERVBDsp.h"
+#include "ZERVBDspProbe.h"
 
 #include <array>
 #include <cstddef>
@@ -16,6 +17,11 @@ namespace zervb::enginetest
 
 using Channels = std::vector<std::vector<float>>;
 using Engine = VEN::ZERVBDsp;
+
+inline VEN::ZERVBDspProbe probe (Engine& dsp)
+{
+    return VEN::ZERVBDspProbe (dsp);
+}
 
 // A fully prepared engine. The engine holds the resampler tables inline, so
 // it lives on the heap as in the processor.
@@ -62,8 +68,8 @@ enum Slot
     numSlots = 31
 };
 using Slots = std::array<double, numSlots>;
-Slots targetSlots (const Engine& dsp);
-Slots currentSlots (const Engine& dsp);
+Slots targetSlots (Engine& dsp);
+Slots currentSlots (Engine& dsp);
 
 // Unity gains and mix 1, no duck, no bass cut, flat (identity) tone bands,
 // spring and rate gain 1, no pre-delay, and current values equal to targets:

@@ -48,8 +48,8 @@ TEST_P (Wait, LoadsAtTheEndOfTheBlockThatCompletesTheWait)
 {
     const auto& c = GetParam();
     auto dsp = makeEngine (c.sampleRate, c.blockSize);
-    EXPECT_EQ (dsp->headSize, c.headSize);
-    EXPECT_EQ (dsp->tailSize, c.tailSize);
+    EXPECT_EQ (probe (*dsp).slots().headSize, c.headSize);
+    EXPECT_EQ (probe (*dsp).slots().tailSize, c.tailSize);
 
     dsp->parameterChanged (VEN::paramSpring, 2.0f);
 
@@ -57,15 +57,15 @@ TEST_P (Wait, LoadsAtTheEndOfTheBlockThatCompletesTheWait)
     std::vector<float> buffer ((std::size_t) c.blockSize);
     float* io[2] = { buffer.data(), buffer.data() };
     dsp->processFloat (c.blockSize, io, io);
-    const int counted = dsp->reloadCountdown;
+    const int counted = probe (*dsp).reloadCountdown();
     for (int k = 0; k < 5; ++k)
         dsp->processFloat (0, io, io);
-    EXPECT_EQ (dsp->reloadCountdown, counted);
+    EXPECT_EQ (probe (*dsp).reloadCountdown(), counted);
 
     EXPECT_EQ (blocksUntilLoad (*dsp, c.blockSize), c.blocksUntilLoad - 1);
-    EXPECT_EQ (dsp->slotCounter, 0);
-    EXPECT_EQ (dsp->reloadCountdown, 0);
-    EXPECT_EQ (dsp->irLength, (int) dsp->bank[2 * 7 + 3].size());
+    EXPECT_EQ (probe (*dsp).slots().slotCounter, 0);
+    EXPECT_EQ (probe (*dsp).reloadCountdown(), 0);
+    EXPECT_EQ (probe (*dsp).slots().irLength, (int) probe (*dsp).bank()[2 * 7 + 3].size());
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, Wait, ::testing::ValuesIn (waitCases));
@@ -75,15 +75,15 @@ TEST (Wait, TwoChangesWithinTheWaitLoadOnceWithTheSecondValue)
     auto dsp = makeEngine (48000.0, 512);
     dsp->parameterChanged (VEN::paramSpring, 1.0f);
     run (*dsp, silence (2, 19 * 512), 512);
-    ASSERT_EQ (dsp->slotCounter, -1);
+    ASSERT_EQ (probe (*dsp).slots().slotCounter, -1);
 
     // The second change, 20th block: the wait starts again from there.
     dsp->parameterChanged (VEN::paramSpring, 4.0f);
     EXPECT_EQ (blocksUntilLoad (*dsp, 512), 48);
-    EXPECT_EQ (dsp->irLength, (int) dsp->bank[4 * 7 + 3].size());
+    EXPECT_EQ (probe (*dsp).slots().irLength, (int) probe (*dsp).bank()[4 * 7 + 3].size());
 
     EXPECT_EQ (blocksUntilLoad (*dsp, 512, 300), 0) << "only one load";
-    EXPECT_EQ (dsp->slotCounter, 0);
+    EXPECT_EQ (probe (*dsp).slots().slotCounter, 0);
 }
 
 TEST (Slots, TenLoadsUseSlotsZeroToNineAndTheEleventhReusesZero)
@@ -92,7 +92,7 @@ TEST (Slots, TenLoadsUseSlotsZeroToNineAndTheEleventhReusesZero)
     auto dsp = makeEngine (48000.0, 512);
     dsp->parameterChanged (VEN::paramMode, 0.0f);
     const auto response = sparseResponse (3000, { { 0, 0.5f }, { 1234, -0.25f }, { 2999, 0.125f } });
-    dsp->bank[3] = response;
+    probe (*dsp).bank()[3] = response;
 
     const int h = 4800;
     int previous = 0;
@@ -100,21 +100,21 @@ TEST (Slots, TenLoadsUseSlotsZeroToNineAndTheEleventhReusesZero)
     for (int load = 0; load < 11; ++load)
     {
         SCOPED_TRACE ("load " + std::to_string (load));
-        const int lengthBefore = dsp->irLength;
+        const int lengthBefore = probe (*dsp).slots().irLength;
         loadNow (*dsp);
 
         const int slot = load % 10;
-        EXPECT_EQ (dsp->slotCounter, slot);
-        EXPECT_EQ (dsp->activeConvolvers[0], 2 * slot);
-        EXPECT_EQ (dsp->activeConvolvers[1], 2 * slot + 1);
-        EXPECT_EQ (dsp->fadeInPosition[0], -h);
-        EXPECT_EQ (dsp->fadeInPosition[1], -h);
-        EXPECT_EQ (dsp->fadeOutPosition[2 * previous], -1.2 * h);
-        EXPECT_EQ (dsp->fadeOutPosition[2 * previous + 1], -1.2 * h);
+        EXPECT_EQ (probe (*dsp).slots().slotCounter, slot);
+        EXPECT_EQ (probe (*dsp).slots().activeConvolvers[0], 2 * slot);
+        EXPECT_EQ (probe (*dsp).slots().activeConvolvers[1], 2 * slot + 1);
+        EXPECT_EQ (probe (*dsp).slots().fadeInPosition[0], -h);
+        EXPECT_EQ (probe (*dsp).slots().fadeInPosition[1], -h);
+        EXPECT_EQ (probe (*dsp).slots().fadeOutPosition[2 * previous], -1.2 * h);
+        EXPECT_EQ (probe (*dsp).slots().fadeOutPosition[2 * previous + 1], -1.2 * h);
         // The outgoing slot rings for its fade-out delay, the longer response
         // and one second.
-        EXPECT_EQ (dsp->tailRemaining[previous], (int) (1.2 * h + std::max (lengthBefore, 3000) + 48000.0));
-        EXPECT_EQ (dsp->tailsActive, 1);
+        EXPECT_EQ (probe (*dsp).slots().tailRemaining[previous], (int) (1.2 * h + std::max (lengthBefore, 3000) + 48000.0));
+        EXPECT_EQ (probe (*dsp).slots().tailsActive, 1);
         previous = slot;
     }
 
@@ -123,7 +123,7 @@ TEST (Slots, TenLoadsUseSlotsZeroToNineAndTheEleventhReusesZero)
     {
         std::vector<float> impulse (4096, 0.0f), out (4096, 0.0f);
         impulse[0] = 1.0f;
-        dsp->convolvers[(std::size_t) c].process (impulse.data(), out.data(), impulse.size());
+        probe (*dsp).slots().convolvers[(std::size_t) c].process (impulse.data(), out.data(), impulse.size());
 
         for (std::size_t i = 0; i < out.size(); ++i)
             ASSERT_NEAR (out[i], i < response.size() ? response[i] : 0.0f, 1e-6) << "convolver " << c << ", " << i;
@@ -169,20 +169,20 @@ TEST_P (Fades, AfterALoad)
     auto dsp = makeEngine (fs, block);
     makeTransparent (*dsp);
 
-    dsp->bank[3] = sparseResponse (800, { { 0, 1.0f }, { 700, 0.5f } });
+    probe (*dsp).bank()[3] = sparseResponse (800, { { 0, 1.0f }, { 700, 0.5f } });
     loadNow (*dsp);
     run (*dsp, silence (2, (std::size_t) (7.5 * fs)), block);
-    ASSERT_EQ (dsp->tailsActive, 0);
+    ASSERT_EQ (probe (*dsp).slots().tailsActive, 0);
 
     // The second load through the real wait.
-    const std::size_t newLength = dsp->maxIrLength;
-    dsp->bank[3] = sparseResponse (newLength, { { 500, 1.0f }, { 10000, -0.5f }, { 20000, 0.25f } });
+    const std::size_t newLength = probe (*dsp).bank().maxIrLength;
+    probe (*dsp).bank()[3] = sparseResponse (newLength, { { 500, 1.0f }, { 10000, -0.5f }, { 20000, 0.25f } });
     dsp->parameterChanged (VEN::paramSpring, 0.0f);
-    dsp->targetValues.springGain = dsp->currentValues.springGain = 1.0;
+    probe (*dsp).targetValues().springGain = probe (*dsp).currentValues().springGain = 1.0;
     ASSERT_GT (blocksUntilLoad (*dsp, c.loadBlock), 0);
-    ASSERT_EQ (dsp->slotCounter, 1);
+    ASSERT_EQ (probe (*dsp).slots().slotCounter, 1);
     const int tail = (int) (1.2 * h + (double) newLength + fs);
-    EXPECT_EQ (dsp->tailRemaining[0], tail);
+    EXPECT_EQ (probe (*dsp).slots().tailRemaining[0], tail);
 
     const int blocks = (tail + block - 1) / block + 1;
     const auto length = (std::size_t) (blocks * block);
@@ -216,7 +216,7 @@ TEST_P (Fades, AfterALoad)
         dsp->processFloat ((int) n, io, io);
         for (int ch = 0; ch < 2; ++ch)
             std::copy (buffer[ch].begin(), buffer[ch].end(), output[(std::size_t) ch].begin() + (long) start);
-        tailsActive.push_back (dsp->tailsActive);
+        tailsActive.push_back (probe (*dsp).slots().tailsActive);
         start += n;
     }
 
@@ -281,24 +281,24 @@ TEST (Decay, ShortensAndShapesTheLoadedResponse)
         dsp->parameterChanged (VEN::paramDecay, c.decay);
         loadNow (*dsp);
 
-        const auto& entry = dsp->bank[(std::size_t) (c.spring * 7 + c.size)];
+        const auto& entry = probe (*dsp).bank()[(std::size_t) (c.spring * 7 + c.size)];
         const double d = 0.1 + 0.9 * c.decay;
         const auto l = (std::size_t) ((double) entry.size() * d);
-        ASSERT_EQ (dsp->irLength, (int) l);
+        ASSERT_EQ (probe (*dsp).slots().irLength, (int) l);
 
         if (c.decay == 1.0f)
         {
             // Decay 1 loads the entry untouched.
             for (std::size_t k = 0; k < l; ++k)
-                ASSERT_EQ (dsp->shapedIr[k], entry[k]) << k;
+                ASSERT_EQ (probe (*dsp).loader().shapedIr[k], entry[k]) << k;
             continue;
         }
 
         const double p = 5.0 - 5.0 * d;
         for (std::size_t k = 0; k < l; ++k)
-            ASSERT_EQ (dsp->shapedIr[k], (float) (weight ((double) k / (double) (l - 1), p) * entry[k])) << k;
+            ASSERT_EQ (probe (*dsp).loader().shapedIr[k], (float) (weight ((double) k / (double) (l - 1), p) * entry[k])) << k;
 
-        EXPECT_EQ (dsp->shapedIr[l - 1], 0.0f) << "the last sample is faded out";
+        EXPECT_EQ (probe (*dsp).loader().shapedIr[l - 1], 0.0f) << "the last sample is faded out";
     }
 
     // The reference weight itself against hand values: at decay 0.1 (p = 4.5) halfway,
@@ -318,10 +318,10 @@ TEST (Decay, ShortResponseSilencesTheRestOfTheSlot)
     dsp->parameterChanged (VEN::paramSpring, 1.0f);
     dsp->parameterChanged (VEN::paramSpringSize, 0.0f);
     dsp->parameterChanged (VEN::paramDecay, 0.0f);
-    dsp->targetValues.springGain = 1.0;
+    probe (*dsp).targetValues().springGain = 1.0;
     settle (*dsp);
     ASSERT_GT (blocksUntilLoad (*dsp, 512), 0);
-    ASSERT_EQ (dsp->irLength, 6553);
+    ASSERT_EQ (probe (*dsp).slots().irLength, 6553);
 
     // Past the fade-in (h + 1 s).
     run (*dsp, silence (2, 120 * 512), 512);
@@ -333,7 +333,7 @@ TEST (Decay, ShortResponseSilencesTheRestOfTheSlot)
 
     for (std::size_t i = 0; i < length; ++i)
     {
-        const double expected = i < 6553 ? (double) (dsp->shapedIr[i] * 0.014f) : 0.0;
+        const double expected = i < 6553 ? (double) (probe (*dsp).loader().shapedIr[i] * 0.014f) : 0.0;
         ASSERT_NEAR (output[0][i], expected, 1e-8) << i;
     }
 }
@@ -424,19 +424,19 @@ TEST (SlotReuse, SharedTailHistoryNeverRunsOutUnderConstantSpringChanges)
         dsp->parameterChanged (VEN::paramSpringSize, 6.0f);
         const auto n = (std::size_t) (16.0 * rate);
         const Channels input { noise (n, 21), noise (n, 22) };
-        int loads = 0, lastSlot = dsp->slotCounter;
+        int loads = 0, lastSlot = probe (*dsp).slots().slotCounter;
 
         run (*dsp, input, 512, [&] (int) {
-            if (dsp->slotCounter != lastSlot)
+            if (probe (*dsp).slots().slotCounter != lastSlot)
             {
-                lastSlot = dsp->slotCounter;
+                lastSlot = probe (*dsp).slots().slotCounter;
                 ++loads;
                 dsp->parameterChanged (VEN::paramSpring, loads % 2 == 0 ? 5.0f : 2.0f);
             }
         });
 
         EXPECT_GT (loads, 20) << rate;
-        for (const auto& pool : dsp->tailInputPools)
+        for (const auto& pool : probe (*dsp).slots().tailInputPools)
             EXPECT_EQ (pool.missCount(), 0u) << rate << " Hz, " << pool.size() - pool.available() << " of " << pool.size() << " in use";
     }
 }

@@ -322,11 +322,11 @@ TEST (Bank, NativeRatesPlayTheirFamilyUnchanged)
     {
         SCOPED_TRACE (c.sampleRate);
         auto dsp = makeEngine (c.sampleRate, 512);
-        EXPECT_EQ (dsp->rateGain, c.rateGain);
+        EXPECT_EQ (probe (*dsp).rateGain(), c.rateGain);
 
         for (const auto& s : c.stored)
         {
-            const auto& entry = dsp->bank[(std::size_t) s.entry];
+            const auto& entry = probe (*dsp).bank()[(std::size_t) s.entry];
             ASSERT_EQ (entry.size(), s.length) << "entry " << s.entry;
             EXPECT_TRUE (std::equal (entry.begin(), entry.end(), s.data)) << "entry " << s.entry;
         }
@@ -335,14 +335,14 @@ TEST (Bank, NativeRatesPlayTheirFamilyUnchanged)
         for (int spring = 0; spring < 6; ++spring)
             for (int size = 0; size < 7; ++size)
             {
-                const auto& entry = dsp->bank[(std::size_t) (spring * 7 + size)];
+                const auto& entry = probe (*dsp).bank()[(std::size_t) (spring * 7 + size)];
                 EXPECT_EQ (entry.size(), storedLength (spring, size, c.family)) << spring << ", " << size;
                 longest = std::max (longest, entry.size());
             }
 
-        EXPECT_EQ (dsp->maxIrLength, longest);
-        EXPECT_EQ (dsp->silentIr.size(), longest);
-        EXPECT_EQ (dsp->shapedIr.size(), longest);
+        EXPECT_EQ (probe (*dsp).bank().maxIrLength, longest);
+        EXPECT_EQ (probe (*dsp).slots().silentIr.size(), longest);
+        EXPECT_EQ (probe (*dsp).loader().shapedIr.size(), longest);
     }
 }
 
@@ -375,28 +375,28 @@ TEST (Bank, ResampledRatesOnOneEngine)
     {
         SCOPED_TRACE (c.sampleRate);
         dsp->prepareToPlay (c.sampleRate, 512, 2, 2);
-        EXPECT_EQ (dsp->interpolationFactor, c.interpolation);
-        EXPECT_EQ (dsp->decimationFactor, c.decimation);
-        EXPECT_EQ (dsp->rateGain, c.rateGain);
+        EXPECT_EQ (probe (*dsp).bank().interpolationFactor, c.interpolation);
+        EXPECT_EQ (probe (*dsp).bank().decimationFactor, c.decimation);
+        EXPECT_EQ (probe (*dsp).rateGain(), c.rateGain);
 
         for (int spring = 0; spring < 6; ++spring)
             for (int size = 0; size < 7; ++size)
             {
                 const auto n = storedLength (spring, size, c.family);
-                const auto& entry = dsp->bank[(std::size_t) (spring * 7 + size)];
+                const auto& entry = probe (*dsp).bank()[(std::size_t) (spring * 7 + size)];
                 EXPECT_EQ (entry.size(), (std::size_t) c.interpolation * n / (std::size_t) c.decimation)
                     << spring << ", " << size;
                 longestSeen = std::max (longestSeen, entry.size());
             }
 
-        EXPECT_EQ (dsp->maxIrLength, longestSeen);
-        EXPECT_EQ (dsp->silentIr.size(), longestSeen);
+        EXPECT_EQ (probe (*dsp).bank().maxIrLength, longestSeen);
+        EXPECT_EQ (probe (*dsp).slots().silentIr.size(), longestSeen);
 
         // A load works at this rate and waits the rate's time.
         dsp->parameterChanged (VEN::paramSpring, 5.0f);
         dsp->parameterChanged (VEN::paramSpringSize, 6.0f);
         EXPECT_EQ (blocksUntilLoad (*dsp, 512), c.blocksUntilLoad);
-        EXPECT_EQ (dsp->irLength, (int) dsp->bank[5 * 7 + 6].size());
+        EXPECT_EQ (probe (*dsp).slots().irLength, (int) probe (*dsp).bank()[5 * 7 + 6].size());
 
         const auto output = run (*dsp, Channels { noise (48000, 11), noise (48000, 12) }, 512);
         for (const auto& channel : output)
@@ -460,19 +460,19 @@ TEST (Bank, EntriesResampledInSharesMatchTheWholeEntryResampler)
 TEST (Bank, ResampledEntriesAreMadeWhenNeeded)
 {
     auto dsp = makeEngine (96000.0, 512);
-    for (const auto& entry : dsp->bank)
+    for (const auto& entry : probe (*dsp).bank())
     {
         EXPECT_TRUE (entry.isMadeWhenNeeded());
         EXPECT_EQ (entry.data(), nullptr);
         EXPECT_EQ (entry.size(), 2 * entry.sourceSize());
     }
 
-    const auto& start = dsp->bank[3];
+    const auto& start = probe (*dsp).bank()[3];
     const std::vector<float> input (start.sourceData(), start.sourceData() + start.sourceSize());
     const auto whole = resampleWhole (input, 2, 1, *std::make_unique<ResamplerTables> (2, 1));
 
-    ASSERT_EQ (dsp->irLength, (int) whole.size());
-    EXPECT_TRUE (std::equal (whole.begin(), whole.end(), dsp->shapedIr.begin()));
+    ASSERT_EQ (probe (*dsp).slots().irLength, (int) whole.size());
+    EXPECT_TRUE (std::equal (whole.begin(), whole.end(), probe (*dsp).loader().shapedIr.begin()));
 }
 
 // Above 384 kHz the engine keeps no bank and no convolvers, passes the
@@ -488,7 +488,7 @@ TEST (Preparation, RatesAboveTheHighestPassTheSignalDry)
         SCOPED_TRACE (rate);
         dsp->prepareToPlay (rate, 512, 2, 2);
         EXPECT_NE (dsp->getLimitation(), nullptr);
-        EXPECT_TRUE (std::all_of (dsp->bank.begin(), dsp->bank.end(), [] (const auto& e) { return e.empty(); }));
+        EXPECT_TRUE (std::all_of (probe (*dsp).bank().begin(), probe (*dsp).bank().end(), [] (const auto& e) { return e.empty(); }));
         dsp->parameterChanged (VEN::paramSpring, 4.0f);
         dsp->parameterChanged (VEN::paramSpringSize, 6.0f);
         EXPECT_EQ (run (*dsp, input, 512), input);
@@ -512,42 +512,42 @@ TEST (Preparation, SameConfigurationKeepsTheResponseAndSilencesTheRunningState)
 {
     auto dsp = makeEngine (48000.0, 512);
     const auto response = sparseResponse (2000, { { 0, 0.5f }, { 1500, -0.75f } });
-    dsp->bank[3] = response;
+    probe (*dsp).bank()[3] = response;
     dsp->parameterChanged (VEN::paramMode, 0.0f);
     dsp->parameterChanged (VEN::paramMix, 0.3f);
     dsp->parameterChanged (VEN::paramSpring, 0.0f);
     ASSERT_GT (blocksUntilLoad (*dsp, 512), 0);
     run (*dsp, Channels { noise (20000, 13), noise (20000, 14) }, 512);
 
-    const auto targets = dsp->targetValues;
-    const auto* bankData = dsp->bank[10].data();
-    const int slot = dsp->slotCounter, tails = dsp->tailsActive, remaining = dsp->tailRemaining[0];
-    const double fadeIn = dsp->fadeInPosition[0], fadeOut = dsp->fadeOutPosition[0];
-    ASSERT_NE (dsp->currentValues, targets) << "still gliding";
+    const auto targets = probe (*dsp).targetValues();
+    const auto* bankData = probe (*dsp).bank()[10].data();
+    const int slot = probe (*dsp).slots().slotCounter, tails = probe (*dsp).slots().tailsActive, remaining = probe (*dsp).slots().tailRemaining[0];
+    const double fadeIn = probe (*dsp).slots().fadeInPosition[0], fadeOut = probe (*dsp).slots().fadeOutPosition[0];
+    ASSERT_NE (probe (*dsp).currentValues(), targets) << "still gliding";
 
     dsp->prepareToPlay (48000.0, 512, 2, 2);
 
-    EXPECT_EQ (dsp->currentValues, targets) << "jumped to the targets";
-    EXPECT_EQ (dsp->targetValues, targets);
-    EXPECT_EQ (dsp->bank[10].data(), bankData);
-    EXPECT_EQ (dsp->bank[3], response);
-    EXPECT_EQ (dsp->slotCounter, slot);
-    EXPECT_EQ (dsp->tailsActive, tails);
-    EXPECT_EQ (dsp->tailRemaining[0], remaining);
-    EXPECT_EQ (dsp->fadeInPosition[0], fadeIn);
-    EXPECT_EQ (dsp->fadeOutPosition[0], fadeOut);
-    EXPECT_EQ (dsp->routing.numPaths, 1) << "Mono kept";
+    EXPECT_EQ (probe (*dsp).currentValues(), targets) << "jumped to the targets";
+    EXPECT_EQ (probe (*dsp).targetValues(), targets);
+    EXPECT_EQ (probe (*dsp).bank()[10].data(), bankData);
+    EXPECT_EQ (probe (*dsp).bank()[3], response);
+    EXPECT_EQ (probe (*dsp).slots().slotCounter, slot);
+    EXPECT_EQ (probe (*dsp).slots().tailsActive, tails);
+    EXPECT_EQ (probe (*dsp).slots().tailRemaining[0], remaining);
+    EXPECT_EQ (probe (*dsp).slots().fadeInPosition[0], fadeIn);
+    EXPECT_EQ (probe (*dsp).slots().fadeOutPosition[0], fadeOut);
+    EXPECT_EQ (probe (*dsp).routing().numPaths, 1) << "Mono kept";
 
-    for (const auto& channel : dsp->wetChain.preDelayBuffer->data)
+    for (const auto& channel : probe (*dsp).wetChain().preDelayBuffer->data)
         EXPECT_TRUE (std::all_of (channel.begin(), channel.end(), [] (double x) { return x == 0.0; }));
-    EXPECT_EQ (dsp->wetChain.preDelayBuffer->writePositions[0], 0);
+    EXPECT_EQ (probe (*dsp).wetChain().preDelayBuffer->writePositions[0], 0);
     const auto isZero = [] (const VEN::DSP::BiquadState& s) { return s.s1 == 0.0 && s.s2 == 0.0; };
-    EXPECT_TRUE (std::all_of (std::begin (dsp->inputStage.bassCutState), std::end (dsp->inputStage.bassCutState), isZero));
-    for (const auto& band : dsp->wetChain.toneState)
+    EXPECT_TRUE (std::all_of (std::begin (probe (*dsp).inputStage().bassCutState), std::end (probe (*dsp).inputStage().bassCutState), isZero));
+    for (const auto& band : probe (*dsp).wetChain().toneState)
         EXPECT_TRUE (std::all_of (std::begin (band), std::end (band), isZero));
-    EXPECT_TRUE (std::all_of (std::begin (dsp->duck.duckFilterState), std::end (dsp->duck.duckFilterState), isZero));
-    EXPECT_EQ (dsp->meters.value (0), 0.0);
-    EXPECT_EQ (dsp->meters.value (1), 0.0);
+    EXPECT_TRUE (std::all_of (std::begin (probe (*dsp).duck().duckFilterState), std::end (probe (*dsp).duck().duckFilterState), isZero));
+    EXPECT_EQ (probe (*dsp).meters().value (0), 0.0);
+    EXPECT_EQ (probe (*dsp).meters().value (1), 0.0);
 
     // The loaded response still plays, once the old input has run through.
     dsp->parameterChanged (VEN::paramMode, 1.0f);
@@ -562,19 +562,19 @@ TEST (Preparation, SameConfigurationKeepsTheResponseAndSilencesTheRunningState)
     // A different configuration prepares in full: defaults, slot 0 primed
     // with Spring A, and the duck engaged.
     dsp->prepareToPlay (48000.0, 256, 2, 2);
-    EXPECT_EQ (dsp->slotCounter, -1);
-    EXPECT_EQ (dsp->targetValues.mix, 0.5);
-    EXPECT_EQ (dsp->routing.numPaths, 2);
-    EXPECT_EQ (dsp->currentValues.duck, 1.0);
-    EXPECT_EQ (dsp->irLength, (int) dsp->bank[3].size());
-    EXPECT_EQ (dsp->bank[3].size(), 262144u) << "the bank is filled again";
+    EXPECT_EQ (probe (*dsp).slots().slotCounter, -1);
+    EXPECT_EQ (probe (*dsp).targetValues().mix, 0.5);
+    EXPECT_EQ (probe (*dsp).routing().numPaths, 2);
+    EXPECT_EQ (probe (*dsp).currentValues().duck, 1.0);
+    EXPECT_EQ (probe (*dsp).slots().irLength, (int) probe (*dsp).bank()[3].size());
+    EXPECT_EQ (probe (*dsp).bank()[3].size(), 262144u) << "the bank is filled again";
 }
 
 TEST (Preparation, ZeroBlockSizePassesAudioThrough)
 {
     auto dsp = makeEngine (48000.0, 0);
-    EXPECT_EQ (dsp->headSize, 1u);
-    EXPECT_EQ (dsp->tailSize, 8192u);
+    EXPECT_EQ (probe (*dsp).slots().headSize, 1u);
+    EXPECT_EQ (probe (*dsp).slots().tailSize, 8192u);
 
     const auto left = noise (300, 15), right = noise (300, 16);
     std::vector<float> outLeft (300, 0.0f), outRight (300, 0.0f);
@@ -644,17 +644,17 @@ TEST (Bank, EnginesAtOneRateShareTheirResponses)
         auto a = zervb::enginetest::makeEngine (rate, 512);
         auto b = zervb::enginetest::makeEngine (rate, 64);
 
-        for (std::size_t k = 0; k < a->bank.size(); ++k)
+        for (std::size_t k = 0; k < probe (*a).bank().size(); ++k)
         {
-            EXPECT_EQ (a->bank[k].data(), b->bank[k].data()) << k;
-            EXPECT_EQ (a->bank[k].size(), b->bank[k].size()) << k;
+            EXPECT_EQ (probe (*a).bank()[k].data(), probe (*b).bank()[k].data()) << k;
+            EXPECT_EQ (probe (*a).bank()[k].size(), probe (*b).bank()[k].size()) << k;
         }
 
         if (rate == 48000.0)
         {
             for (int spring = 0; spring < 6; ++spring)
                 for (int size = 0; size < 6; ++size)
-                    EXPECT_EQ (a->bank[(std::size_t) (spring * 7 + size)].data(),
+                    EXPECT_EQ (probe (*a).bank()[(std::size_t) (spring * 7 + size)].data(),
                                VEN::IR::springIrOfSpring (spring, size, 24000).data);
         }
     }

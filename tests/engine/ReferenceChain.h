@@ -19,7 +19,7 @@ namespace zervb::enginetest
 class ReferenceChain
 {
 public:
-    ReferenceChain (const Engine& dsp, std::vector<float> response)
+    ReferenceChain (Engine& dsp, std::vector<float> response)
         : fs (dsp.sampleRate),
           numInputs (dsp.numInputs),
           numOutputs (dsp.numOutputs),
@@ -28,16 +28,16 @@ public:
           current (targetSlots (dsp)),
           target (targetSlots (dsp)),
           duckCountdown ((int) dsp.sampleRate),
-          rateGain (dsp.rateGain),
+          rateGain (probe (dsp).rateGain()),
           preDelay (2, std::vector<double> ((std::size_t) dsp.sampleRate, 0.0))
     {
-        bassCut = asArray (dsp.inputStage.bassCutCoefficients);
-        duck = asArray (dsp.duck.duckFilterCoefficients);
-        meterFilter = asArray (dsp.meters.meterFilterCoefficients);
+        bassCut = asArray (probe (dsp).inputStage().bassCutCoefficients);
+        duck = asArray (probe (dsp).duck().duckFilterCoefficients);
+        meterFilter = asArray (probe (dsp).meters().meterFilterCoefficients);
     }
 
     // Follows a parameter change the engine has just received.
-    void parameterChanged (const Engine& dsp, int index, float value)
+    void parameterChanged (Engine& dsp, int index, float value)
     {
         if (index == VEN::paramMode)
         {
@@ -54,7 +54,7 @@ public:
             if (slot != 5)
                 target[(std::size_t) slot] = targets[(std::size_t) slot];
 
-        bassCut = asArray (dsp.inputStage.bassCutCoefficients);
+        bassCut = asArray (probe (dsp).inputStage().bassCutCoefficients);
     }
 
     // One block, in place, with the engine's channel conventions.

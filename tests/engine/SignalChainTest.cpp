@@ -104,10 +104,10 @@ TEST_P (Routing, InputsReachTheirOutputsThroughTheirPaths)
     auto dsp = makeEngine (fs, block, c.numInputs, c.numOutputs);
     dsp->parameterChanged (VEN::paramMode, (float) c.mode);
     dsp->parameterChanged (VEN::paramPreDelay, 0.31f); // 12.4 ms: 595.2 samples, a fractional delay
-    const double preDelay = dsp->targetValues.preDelay;
+    const double preDelay = probe (*dsp).targetValues().preDelay;
     makeTransparent (*dsp);
-    dsp->targetValues.preDelay = preDelay;
-    dsp->targetValues.inputGain[1] = 2.0;
+    probe (*dsp).targetValues().preDelay = preDelay;
+    probe (*dsp).targetValues().inputGain[1] = 2.0;
     settle (*dsp);
     installResponse (*dsp, 0, sparseResponse (16, { { 0, 1.0f } }));
 
@@ -192,8 +192,8 @@ TEST (OutputPaths, MixDryMuteAndPower)
         dsp->parameterChanged (VEN::paramMix, c.mix);
         dsp->parameterChanged (VEN::paramDryMute, c.dryMute);
         dsp->parameterChanged (VEN::paramPower, c.power);
-        dsp->targetValues.inputGain[0] = inputGain;
-        dsp->targetValues.outputGain[0] = outputGain;
+        probe (*dsp).targetValues().inputGain[0] = inputGain;
+        probe (*dsp).targetValues().outputGain[0] = outputGain;
         settle (*dsp);
 
         const auto output = run (*dsp, input, block);
@@ -270,7 +270,7 @@ TEST (Duck, ModeChangeDipsAndReturnsAfterHalfASecondWithTwoOutputs)
         auto dsp = makeEngine (fs, block, c.numOutputs, c.numOutputs);
         dsp->parameterChanged (VEN::paramMix, 0.0f);
         run (*dsp, silence (c.numOutputs, 2 * (std::size_t) fs), block);
-        ASSERT_EQ (dsp->targetValues.duck, 0.0);
+        ASSERT_EQ (probe (*dsp).targetValues().duck, 0.0);
 
         // A 1 kHz tone, dry only: the duck's 20 Hz low-pass, 40 dB down,
         // leaves nothing of it once the glide is done.
@@ -280,7 +280,7 @@ TEST (Duck, ModeChangeDipsAndReturnsAfterHalfASecondWithTwoOutputs)
 
         dsp->parameterChanged (VEN::paramMode, 1.0f);
         const auto ducked = run (*dsp, Channels ((std::size_t) c.numOutputs, tone), 500);
-        EXPECT_EQ (dsp->targetValues.duck, 1.0) << "one frame before the release";
+        EXPECT_EQ (probe (*dsp).targetValues().duck, 1.0) << "one frame before the release";
 
         double peak = 0.0;
         for (std::size_t i = (std::size_t) (0.45 * fs); i < tone.size(); ++i)
@@ -288,7 +288,7 @@ TEST (Duck, ModeChangeDipsAndReturnsAfterHalfASecondWithTwoOutputs)
         EXPECT_LT (peak, 0.5 * 1e-3);
 
         run (*dsp, silence (c.numOutputs, 1), 1);
-        EXPECT_EQ (dsp->targetValues.duck, 0.0) << "released after the countdown";
+        EXPECT_EQ (probe (*dsp).targetValues().duck, 0.0) << "released after the countdown";
     }
 }
 
@@ -317,7 +317,7 @@ TEST (Meters, SteadyOutputReadsItsScaledLevelClampedToOne)
     // Hot outputs read full scale, whatever the filter itself holds.
     run (*dsp, steady (0.5f, 0.5f), block);
     EXPECT_EQ (dsp->getMeterValue (0), 1.0);
-    EXPECT_GT (dsp->meters.value (0), 1.0);
+    EXPECT_GT (probe (*dsp).meters().value (0), 1.0);
 
     dsp->parameterChanged (VEN::paramPower, 0.0f);
     EXPECT_EQ (dsp->getMeterValue (0), 0.0);
@@ -359,7 +359,7 @@ TEST (Precision, FloatAndDoubleAgreeWithinSingleRounding)
         twice->processDouble (block, dp, dp);
     }
 
-    ASSERT_EQ (single->slotCounter, 0) << "the spring change loaded";
+    ASSERT_EQ (probe (*single).slots().slotCounter, 0) << "the spring change loaded";
 
     for (int ch = 0; ch < 2; ++ch)
         for (std::size_t i = 0; i < f[ch].size(); ++i)
@@ -423,10 +423,10 @@ TEST (Blocks, LargerThanPreparedIsProcessedInPreparedPieces)
     }
 
     // The wait for the load counts pieces, as the processor's blocks would.
-    EXPECT_EQ (whole->slotCounter, 0);
-    EXPECT_EQ (whole->slotCounter, pieces->slotCounter);
-    EXPECT_EQ (whole->headSize, 256u);
-    EXPECT_EQ (whole->tailSize, 8192u);
+    EXPECT_EQ (probe (*whole).slots().slotCounter, 0);
+    EXPECT_EQ (probe (*whole).slots().slotCounter, probe (*pieces).slots().slotCounter);
+    EXPECT_EQ (probe (*whole).slots().headSize, 256u);
+    EXPECT_EQ (probe (*whole).slots().tailSize, 8192u);
 }
 
 //==============================================================================
@@ -510,7 +510,7 @@ TEST_P (Chain, MatchesTheNaivePerSampleModel)
     const auto output = run (*dsp, input, blockSize, [&] (int b) {
         if (b > 0)
             for (int k = 0; k < 2; ++k)
-                worstMeter = std::max (worstMeter, std::abs (dsp->meters.value (k) - reference.meters[k]));
+                worstMeter = std::max (worstMeter, std::abs (probe (*dsp).meters().value (k) - reference.meters[k]));
 
         for (const auto& c : changes)
             if (c.block == b)

@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 #include "DenormalGuard.h"
 #include "ZERVBDsp.h"
+#include "ZERVBDspProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -67,10 +68,10 @@ void runDoubleBlock (ZERVBDsp& dsp, Signal& signal, int n)
 // long as the silent window, it also completes in that same call).
 void runUntilLoadStarts (ZERVBDsp& dsp, Signal& signal, int n)
 {
-    const int slot = dsp.slotCounter;
-    for (int guard = 0; guard < 1000 && dsp.slotCounter == slot; ++guard)
+    const int slot = VEN::ZERVBDspProbe (dsp).slots().slotCounter;
+    for (int guard = 0; guard < 1000 && VEN::ZERVBDspProbe (dsp).slots().slotCounter == slot; ++guard)
         runBlock (dsp, signal, n);
-    ASSERT_NE (dsp.slotCounter, slot) << "no load was triggered";
+    ASSERT_NE (VEN::ZERVBDspProbe (dsp).slots().slotCounter, slot) << "no load was triggered";
 }
 
 TEST (Realtime, ProcessingFlushesDenormalsAndRestoresTheCallersMode)
@@ -84,11 +85,11 @@ TEST (Realtime, ProcessingFlushesDenormalsAndRestoresTheCallersMode)
     ASSERT_EQ (callers & flush, 0u) << "the test expects a default floating-point mode";
 
     runBlock (dsp, signal, 256);
-    EXPECT_EQ (dsp.processingFloatMode & flush, flush);
+    EXPECT_EQ (VEN::ZERVBDspProbe (dsp).processingFloatMode() & flush, flush);
     EXPECT_EQ (VEN::DSP::DenormalGuard::currentMode() & ~0x3fu, callers & ~0x3fu); // status flags may differ
 
     runDoubleBlock (dsp, signal, 256);
-    EXPECT_EQ (dsp.processingFloatMode & flush, flush);
+    EXPECT_EQ (VEN::ZERVBDspProbe (dsp).processingFloatMode() & flush, flush);
     EXPECT_EQ (VEN::DSP::DenormalGuard::currentMode() & ~0x3fu, callers & ~0x3fu);
 }
 
@@ -117,13 +118,13 @@ TEST (Realtime, ProcessingAllocatesNothingAfterPreparation)
     dsp.parameterChanged (VEN::paramSpringSize, 6.0f);
     dsp.parameterChanged (VEN::paramMode, 2.0f);
     runUntilLoadStarts (dsp, signal, 512);
-    EXPECT_TRUE (dsp.loading.active);
-    EXPECT_EQ (dsp.reloadCountdown, 0);
+    EXPECT_TRUE (VEN::ZERVBDspProbe (dsp).loader().loading.active);
+    EXPECT_EQ (VEN::ZERVBDspProbe (dsp).reloadCountdown(), 0);
 
     for (int block = 0; block < 200; ++block)
         runBlock (dsp, signal, 512);
 
-    EXPECT_FALSE (dsp.loading.active);
+    EXPECT_FALSE (VEN::ZERVBDspProbe (dsp).loader().loading.active);
     EXPECT_EQ (allocations.count(), 0u);
     EXPECT_EQ (allocations.releases(), 0u);
 }
@@ -160,31 +161,31 @@ TEST_P (SpreadLoad, FinishesInTheSilentWindowInEvenShares)
     runUntilLoadStarts (dsp, signal, c.callSize > 0 ? c.callSize : 64);
 
     const int silentWindow = (int) (0.1 * rate);
-    const std::size_t indivisible = 2 * dsp.tailSize;
-    const std::size_t total = dsp.loading.workLeft + dsp.loading.lastSliceWork;
+    const std::size_t indivisible = 2 * VEN::ZERVBDspProbe (dsp).slots().tailSize;
+    const std::size_t total = VEN::ZERVBDspProbe (dsp).loader().loading.workLeft + VEN::ZERVBDspProbe (dsp).loader().loading.lastSliceWork;
     int samplesSinceLoad = 0;
-    std::size_t done = dsp.loading.lastSliceWork;
+    std::size_t done = VEN::ZERVBDspProbe (dsp).loader().loading.lastSliceWork;
 
-    while (dsp.loading.active)
+    while (VEN::ZERVBDspProbe (dsp).loader().loading.active)
     {
         const int n = nextSize();
-        const std::size_t before = dsp.loading.workLeft;
+        const std::size_t before = VEN::ZERVBDspProbe (dsp).loader().loading.workLeft;
         runBlock (dsp, signal, n);
         samplesSinceLoad += n;
-        done += dsp.loading.lastSliceWork;
+        done += VEN::ZERVBDspProbe (dsp).loader().loading.lastSliceWork;
 
         // This call's share of what was left, spread over the calls that
         // could still come before the window ends.
         const int margin = std::max (c.preparedBlockSize, n);
         const int callsLeft = std::max (1, (silentWindow - samplesSinceLoad - margin + n) / n);
-        EXPECT_LE (dsp.loading.lastSliceWork, before / (std::size_t) callsLeft + indivisible + 64)
+        EXPECT_LE (VEN::ZERVBDspProbe (dsp).loader().loading.lastSliceWork, before / (std::size_t) callsLeft + indivisible + 64)
             << "after " << samplesSinceLoad << " samples";
         ASSERT_LE (samplesSinceLoad, silentWindow) << "the load ran into the audible part";
     }
 
     EXPECT_GE (done, total);
-    EXPECT_FALSE (dsp.convolvers[(size_t) dsp.activeConvolvers[0]].isUpdating());
-    EXPECT_FALSE (dsp.convolvers[(size_t) dsp.activeConvolvers[1]].isUpdating());
+    EXPECT_FALSE (VEN::ZERVBDspProbe (dsp).slots().convolvers[(size_t) VEN::ZERVBDspProbe (dsp).slots().activeConvolvers[0]].isUpdating());
+    EXPECT_FALSE (VEN::ZERVBDspProbe (dsp).slots().convolvers[(size_t) VEN::ZERVBDspProbe (dsp).slots().activeConvolvers[1]].isUpdating());
 }
 
 INSTANTIATE_TEST_SUITE_P (BlockSizes, SpreadLoad, testing::Values (LoadCase { 64, 64 }, LoadCase { 512, 512 }, LoadCase { 512, 64 }, LoadCase { 512, 0 }, LoadCase { 4096, 4096 }),
@@ -220,7 +221,7 @@ TEST (Realtime, SpreadLoadSoundsLikeALoadDoneAtOnce)
         runBlock (atOnce, signalB, block);
         position += block;
 
-        if (atOnce.loading.active)
+        if (VEN::ZERVBDspProbe (atOnce).loader().loading.active)
         {
             atOnce.finishLoad();
             loadAt = position;

@@ -1,0 +1,208 @@
+#include "SpringSlots.h"
+
+#include "fftconvolver/NextPowerOfTwo.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace VEN::DSP
+{
+
+namespace
+{
+    inline double fadeInGain (double position, double sampleRate)
+    {
+        return std::min (std::max (position / sampleRate, 0.0), 1.0);
+    }
+
+    inline double fadeOutGain (double position, double sampleRate)
+    {
+        const double x = position / sampleRate;
+        return x > 1.0 ? 0.0 : 1.0 - std::max (x, 0.0);
+    }
+}
+
+void SpringSlots::sizeBlockBuffers (int blockSize)
+{
+    const auto samples = (std::size_t) blockSize;
+
+    for (auto& output : convolverOutputs)
+        output.assign (samples, 0.0f);
+
+    ringOutA.assign (samples, 0.0f);
+    ringOutB.assign (samples, 0.0f);
+}
+
+std::size_t SpringSlots::headBlockSize (int blockSize)
+{
+    return fftconvolver::NextPowerOfTwo ((std::size_t) std::max (blockSize, 1));
+}
+
+std::size_t SpringSlots::tailBlockSize (int blockSize)
+{
+    return std::max<std::size_t> (2 * headBlockSize (blockSize), 8192);
+}
+
+void SpringSlots::initialise (int blockSize, std::size_t maxIrLength, std::size_t poolBlocks, const float* firstIr,
+                              std::size_t firstLength)
+{
+    assert (firstLength <= maxIrLength);
+    reset();
+    headSize = headBlockSize (blockSize);
+    tailSize = tailBlockSize (blockSize);
+    silentIr.assign (maxIrLength, 0.0f);
+
+    // Both channels of a slot always hold the same response, so the second
+    // convolves with the first one's spectra instead of a copy of them.
+    backgroundFaultIn.stop();
+    for (auto& convolver : convolvers)
+        convolver.reset();
+
+    // Slot 0 is the only one used before a spring changes, and the pools
+    // hand out their spectra one tail block at a time: the rest of that
+    // memory is faulted in while the first blocks play, not here. (A
+    // convolver only notes its pool at init.)
+    const auto initialiseSlot = [this, maxIrLength] (int s) {
+        auto& first = convolvers[(std::size_t) (2 * s)];
+        first.init (headSize, tailSize, nullptr, maxIrLength, &tailInputPools[0]);
+        convolvers[(std::size_t) (2 * s + 1)].initFollowing (first, &tailInputPools[1]);
+    };
+    initialiseSlot (0);
+
+    fftconvolver::DeferredFaultIn later;
+    for (auto& pool : tailInputPools)
+        pool.init (poolBlocks, tailSize + 1);
+    for (int s = 1; s < numSlots; ++s)
+        initialiseSlot (s);
+
+    irLength = (int) firstLength;
+    convolvers[0].update (firstIr, silentIr.data(), firstLength);
+    backgroundFaultIn.start (later.take());
+}
+
+void SpringSlots::release()
+{
+    backgroundFaultIn.stop();
+    for (auto& convolver : convolvers)
+        convolver.reset();
+
+    for (auto& pool : tailInputPools)
+        pool.init (0, 0);
+
+    irLength = 0;
+}
+
+void SpringSlots::reset()
+{
+    activeConvolvers[0] = 0;
+    activeConvolvers[1] = 1;
+    std::fill (std::begin (tailRemaining), std::end (tailRemaining), 0);
+    std::fill (std::begin (fadeOutPosition), std::end (fadeOutPosition), 1.0);
+    slotCounter = -1;
+    fadeInPosition[0] = fadeInPosition[1] = 1.0;
+    tailsActive = 0;
+}
+
+int SpringSlots::moveToNextSlot (int silentSamples, int length, double sampleRate)
+{
+    const int previousSlot = slotCounter;
+    const int nextSlot = (previousSlot + 1) % numSlots;
+    slotCounter = nextSlot;
+
+    const int h = silentSamples;
+    const int previousLength = irLength;
+    irLength = length;
+
+    fadeInPosition[0] = fadeInPosition[1] = -h;
+    fadeOutPosition[activeConvolvers[0]] = -1.2 * h;
+    fadeOutPosition[activeConvolvers[1]] = -1.2 * h;
+    tailRemaining[std::max (previousSlot, 0)] = (int) (1.2 * h + std::max (previousLength, length) + sampleRate);
+
+    activeConvolvers[0] = 2 * nextSlot;
+    activeConvolvers[1] = 2 * nextSlot + 1;
+    tailsActive = 1;
+    return nextSlot;
+}
+
+void SpringSlots::setTailScheduling (fftconvolver::TwoStageFFTConvolver::TailScheduling scheduling)
+{
+    for (auto& convolver : convolvers)
+        convolver.setTailScheduling (scheduling);
+}
+
+void SpringSlots::process (int numSamples, const float* const pathInput[numPaths], int paths, double sampleRate)
+{
+    if (tailsActive > 0)
+        runRingingSlots (numSamples, pathInput, paths, sampleRate);
+
+    for (int p = 0; p < paths; ++p)
+    {
+        const int c = activeConvolvers[p];
+        convolvers[(std::size_t) c].process (pathInput[p], convolverOutputs[(std::size_t) c].data(), (std::size_t) numSamples);
+    }
+}
+
+// Slots that still ring out get their input faded out; the active slot,
+// when it rings at the same time, is run by the main pass.
+void SpringSlots::runRingingSlots (int numSamples, const float* const pathInput[numPaths], int paths, double sampleRate)
+{
+    const auto n = (std::size_t) numSamples;
+    const float* inA = pathInput[0];
+    const float* inB = pathInput[1];
+    tailsActive = 0;
+
+    for (int s = 0; s < numSlots; ++s)
+    {
+        if (tailRemaining[s] <= 0)
+            continue;
+
+        tailsActive += tailRemaining[s];
+        tailRemaining[s] -= numSamples;
+
+        double& positionA = fadeOutPosition[2 * s];
+        double& positionB = fadeOutPosition[2 * s + 1];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            ringOutA[(std::size_t) i] = (float) (inA[i] * fadeOutGain (positionA, sampleRate));
+            positionA += 1.0;
+            ringOutB[(std::size_t) i] = (float) (inB[i] * fadeOutGain (positionB, sampleRate));
+            positionB += 1.0;
+        }
+
+        if (2 * s != activeConvolvers[0])
+        {
+            convolvers[(std::size_t) (2 * s)].process (ringOutA.data(), convolverOutputs[(std::size_t) (2 * s)].data(), n);
+            convolvers[(std::size_t) (2 * s + 1)].process (ringOutB.data(), convolverOutputs[(std::size_t) (2 * s + 1)].data(), n);
+        }
+        else if (paths <= 1)
+        {
+            const int second = activeConvolvers[1];
+            convolvers[(std::size_t) second].process (ringOutB.data(), convolverOutputs[(std::size_t) second].data(), n);
+        }
+    }
+}
+
+double SpringSlots::wetSample (int p, int i, double sampleRate)
+{
+    if (tailsActive <= 0)
+        return (double) (convolverOutputs[(std::size_t) activeConvolvers[p]][(std::size_t) i] * convolverScale);
+
+    double w = 0.0;
+    for (int s = 0; s < numSlots; ++s)
+    {
+        const int c = 2 * s + p;
+        double term = (double) (convolverOutputs[(std::size_t) c][(std::size_t) i] * convolverScale);
+
+        if (c == activeConvolvers[p])
+        {
+            term *= fadeInGain (fadeInPosition[p], sampleRate);
+            fadeInPosition[p] += 1.0;
+        }
+
+        w += term;
+    }
+    return w;
+}
+
+} // namespace VEN::DSP
