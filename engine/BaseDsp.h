@@ -42,6 +42,8 @@ public:
     double sampleRate = 0.0;
     int numInputs = 0;
     int numOutputs = 0;
+    // The owning processor, for engines that must reach it; the spring
+    // engine does not (it depends on nothing of the processor).
     BaseProcessor* processor = nullptr;
 };
 

@@ -15,7 +15,7 @@ namespace VEN::DSP
 class InputStage
 {
 public:
-    static constexpr int maxChannels = 2;
+    static constexpr int maxChannels = maxEngineChannels;
     using Block = std::array<std::vector<double>, maxChannels>;
 
     void prepare (int blockSize);

@@ -3,6 +3,11 @@
 namespace VEN
 {
 
+// The engine processes at most two channels (more are passed or left as the
+// host gave them) and feeds at most two wet paths.
+constexpr int maxEngineChannels = 2;
+constexpr int maxWetPaths = 2;
+
 // How one Mode routes the channels through the engine.
 struct ModeRouting
 {

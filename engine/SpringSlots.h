@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BackgroundFaultIn.h"
+#include "ModeRouting.h"
 
 #include "fftconvolver/PageAllocation.h"
 #include "fftconvolver/TwoStageFFTConvolver.h"
@@ -21,7 +22,7 @@ class SpringSlots
 public:
     static constexpr int numSlots = 10;
     static constexpr int numConvolvers = 2 * numSlots;
-    static constexpr int numPaths = 2;
+    static constexpr int numPaths = maxWetPaths;
 
     // The convolver outputs' scale, applied in single precision.
     static constexpr float convolverScale = 0.014f;

@@ -48,7 +48,7 @@ public:
     static constexpr int numSlots = DSP::SpringSlots::numSlots;
     static constexpr int numConvolvers = DSP::SpringSlots::numConvolvers;
     static constexpr int numBankEntries = DSP::numBankEntries;
-    static constexpr int maxChannels = 2;
+    static constexpr int maxChannels = maxEngineChannels;
 
     void prepareToPlay (double newSampleRate, int newBlockSize, int newNumInputs, int newNumOutputs) override;
     void releaseResources() override;

@@ -4,6 +4,8 @@
 #include "Fft.h"
 #include "IndexedImage.h"
 
+#include "ven_dsp/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -56,7 +58,7 @@ namespace
         const std::size_t window = NextPowerOfTwo (std::size_t (view.windowSeconds * r.rate));
         const std::size_t size = 4 * window;
         const Fft fft (size);
-        const double pi = 3.14159265358979323846;
+        using DSP::PI;
         std::vector<double> cells (std::size_t (view.width * view.height), -300.0);
         Spectrum frame (size);
         for (int x = 0; x < view.width; ++x)
@@ -67,7 +69,7 @@ namespace
             {
                 const long at = long (centre) - long (window / 2) + long (i);
                 if (at >= 0 && std::size_t (at) < r.count)
-                    frame[i] = r.samples[at] * (0.5 - 0.5 * std::cos (2.0 * pi * double (i) / double (window)));
+                    frame[i] = r.samples[at] * (0.5 - 0.5 * std::cos (2.0 * PI * double (i) / double (window)));
             }
             fft.forward (frame);
             for (int y = 0; y < view.height; ++y)

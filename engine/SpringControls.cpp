@@ -1,3 +1,5 @@
+// The spring, size and decay controls: a change waits until the control has
+// rested, then loads into the next slot.
 #include "ZERVBDsp.h"
 
 #include "LevelLaws.h"
