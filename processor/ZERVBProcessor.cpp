@@ -12,7 +12,7 @@ namespace VEN
 
 ZERVBProcessor::ZERVBProcessor() : BaseProcessor ("ZE-RVB")
 {
-    dsp = new ZERVBDsp (this);
+    dsp = std::make_unique<ZERVBDsp> (this);
     createParameters();
     parameters.state = juce::ValueTree ("OK");
     createPresets();
@@ -20,13 +20,10 @@ ZERVBProcessor::ZERVBProcessor() : BaseProcessor ("ZE-RVB")
 
 ZERVBProcessor::~ZERVBProcessor()
 {
+    // The switch refers to the links, so it goes first.
     linkSwitch.reset();
-    delete inputLink;
-    inputLink = nullptr;
-    delete outputLink;
-    outputLink = nullptr;
-    delete dsp;
-    dsp = nullptr;
+    inputLink.reset();
+    outputLink.reset();
 }
 
 void ZERVBProcessor::createParameters()
@@ -60,7 +57,7 @@ void ZERVBProcessor::createParameters()
     outputLink = createParameterLink (paramOutputA, paramOutputB);
     outputLink->enabled = true;
     linkSwitch = std::make_unique<ParameterLinkSwitch> (parameters, parameterIds[paramLink],
-                                                        std::initializer_list<ParameterLink*> { inputLink, outputLink });
+                                                        std::initializer_list<ParameterLink*> { inputLink.get(), outputLink.get() });
 }
 
 void ZERVBProcessor::createPresets()

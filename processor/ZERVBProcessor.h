@@ -23,8 +23,8 @@ public:
     void createPresets() override;
 
     // Switched together by the "Link" parameter.
-    ParameterLink* inputLink = nullptr;
-    ParameterLink* outputLink = nullptr;
+    std::unique_ptr<ParameterLink> inputLink;
+    std::unique_ptr<ParameterLink> outputLink;
 
 private:
     std::unique_ptr<ParameterLinkSwitch> linkSwitch;

@@ -68,9 +68,9 @@ void BaseProcessor::createChoicesParameter (int index, const juce::String& name,
     registerParameter (index, name, (float) defaultIndex);
 }
 
-ParameterLink* BaseProcessor::createParameterLink (int indexA, int indexB)
+std::unique_ptr<ParameterLink> BaseProcessor::createParameterLink (int indexA, int indexB)
 {
-    return new ParameterLink (parameters, parameterIds[(size_t) indexA], parameterIds[(size_t) indexB]);
+    return std::make_unique<ParameterLink> (parameters, parameterIds[(size_t) indexA], parameterIds[(size_t) indexB]);
 }
 
 juce::RangedAudioParameter* BaseProcessor::parameterAt (int index) const

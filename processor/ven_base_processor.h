@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "BaseDsp.h"
 
@@ -66,7 +67,7 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    BaseDsp* getDsp() const noexcept { return dsp; }
+    BaseDsp* getDsp() const noexcept { return dsp.get(); }
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
     const juce::String& getParameterId (int index) const { return parameterIds[(size_t) index]; }
     int getNumParameters() const noexcept { return numParameters; }
@@ -88,7 +89,7 @@ protected:
                                std::function<float (const juce::String&)> textToValue);
     void createChoicesParameter (int index, const juce::String& name, const juce::StringArray& choices,
                                  int defaultIndex);
-    ParameterLink* createParameterLink (int indexA, int indexB);
+    std::unique_ptr<ParameterLink> createParameterLink (int indexA, int indexB);
 
     void updateParameters();
 
@@ -100,7 +101,7 @@ protected:
     std::array<Program, maxPrograms> programs;
     int numPrograms = 0;
     int currentProgram = 0;
-    BaseDsp* dsp = nullptr;
+    std::unique_ptr<BaseDsp> dsp;
     const juce::String productName;
     juce::AudioProcessorValueTreeState parameters;
     std::array<juce::String, maxParameters> parameterIds;

@@ -2,6 +2,7 @@
 
 #include "ZERVBProcessor.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -50,8 +51,9 @@ class RecordingProcessor : public VEN::ZERVBProcessor
 public:
     RecordingProcessor()
     {
-        delete dsp;
-        dsp = recorder = new RecordingDsp (this);
+        auto swapped = std::make_unique<RecordingDsp> (this);
+        recorder = swapped.get();
+        dsp = std::move (swapped);
     }
 
     void setReportedLatency (int samples) { setLatencySamples (samples); }
