@@ -182,8 +182,9 @@ void ZERVBDsp::applyDefaults()
     powerOn.store (true, std::memory_order_relaxed);
     targetValues = {};
     targetValues.power = 1.0;
-    targetValues.inputGain[0] = targetValues.inputGain[1] = 1.618653104714325;
-    targetValues.outputGain[0] = targetValues.outputGain[1] = 0.6182352798230905;
+    // The level knobs at the middle of their travel, as a new instance shows them.
+    targetValues.inputGain[0] = targetValues.inputGain[1] = level (0.5) * inputLevelScale;
+    targetValues.outputGain[0] = targetValues.outputGain[1] = level (0.5);
     targetValues.duck = 1.0;
 
     routing = MODEROUTING[modeStereo];

@@ -11,11 +11,6 @@
 namespace VEN
 {
 
-namespace
-{
-
-}
-
 ZERVBDsp::ZERVBDsp (BaseProcessor* owner) : BaseDsp (owner) {}
 
 ZERVBDsp::~ZERVBDsp() = default;
