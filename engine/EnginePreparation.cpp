@@ -6,6 +6,7 @@
 #include "SpringIrs.h"
 
 #include "fftconvolver/NextPowerOfTwo.h"
+#include "fftconvolver/Stretcher.h"
 #include "ven_dsp/FilterDesign.h"
 
 #include <algorithm>
@@ -104,15 +105,15 @@ std::shared_ptr<const DSP::ResponseSet> ZERVBDsp::stretchedSizeTwo (int family)
 {
     return DSP::sharedResponses ({ 0, family, 1, 1 }, [family] {
         DSP::ResponseSet set ((std::size_t) DSP::numSprings);
-        fftconvolver::TwoStageFFTConvolver stretcher;
+        fftconvolver::Stretcher stretcher;
 
-        // Responses of one length one after another: the stretcher's
-        // transforms and buffers are made afresh whenever the length changes
-        // (some springs are stored shorter).
+        // The longest responses first (some springs are stored shorter): the
+        // stretcher's area is then mapped once, and the shorter ones reuse
+        // it and the transform tables the two lengths have in common.
         int springs[DSP::numSprings];
         std::iota (std::begin (springs), std::end (springs), 0);
         const auto lengthOf = [family] (int spring) { return IR::springIrOfSpring (spring, DSP::sizeOne, family).length; };
-        std::sort (std::begin (springs), std::end (springs), [&] (int a, int b) { return std::pair (lengthOf (a), a) < std::pair (lengthOf (b), b); });
+        std::sort (std::begin (springs), std::end (springs), [&] (int a, int b) { return std::pair (lengthOf (b), a) < std::pair (lengthOf (a), b); });
 
         for (const int spring : springs)
         {
