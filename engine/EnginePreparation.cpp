@@ -86,8 +86,11 @@ void ZERVBDsp::prepareSprings()
         decimationFactor = family.decimation;
     }
 
-    // Size "2" is stretched on a thread of its own while this one sizes the
-    // convolvers: both mostly fault in fresh memory.
+    // Size "2" is stretched on a thread of its own while this one fills the
+    // bank. The convolvers are sized only once it is done: sizing them starts
+    // the background fault-in, whose first round (megabytes of huge pages at
+    // once) would otherwise run beside the stretch and slow it down several
+    // times over, more than the sizing itself takes.
     const int bankFamily = family.baseRate == 44100 ? 22050 : 24000;
     auto stretched = std::async (std::launch::async, [bankFamily] { return stretchedSizeTwo (bankFamily); });
     fillBank (bankFamily);
@@ -95,8 +98,9 @@ void ZERVBDsp::prepareSprings()
     if (family.resample)
         resampleBank();
 
+    const auto set = stretched.get();
     initialiseConvolvers();
-    referToStretched (stretched.get(), family.resample);
+    referToStretched (set, family.resample);
 }
 
 // Size "2" is size "1" stretched to twice its length, made once per family
