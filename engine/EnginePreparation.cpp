@@ -119,11 +119,20 @@ std::shared_ptr<const DSP::ResponseSet> ZERVBDsp::stretchedSizeTwo (int family)
         const auto lengthOf = [family] (int spring) { return IR::springIrOfSpring (spring, DSP::sizeOne, family).length; };
         std::sort (std::begin (springs), std::end (springs), [&] (int a, int b) { return std::pair (lengthOf (b), a) < std::pair (lengthOf (a), b); });
 
+        // The results' fresh pages are faulted in on another thread while the
+        // first stretch makes its tables and area, which take as long.
+        auto sized = std::async (std::launch::async, [&set, &lengthOf] {
+            for (int spring = 0; spring < DSP::numSprings; ++spring)
+                set[(std::size_t) spring].resize (2 * lengthOf (spring));
+        });
+
         for (const int spring : springs)
         {
             const auto one = IR::springIrOfSpring (spring, DSP::sizeOne, family);
             const float* result = stretcher.stretch (one.data, one.length, 2.0);
-            set[(std::size_t) spring].assign (result, result + 2 * one.length);
+            if (sized.valid())
+                sized.get();
+            std::copy (result, result + 2 * one.length, set[(std::size_t) spring].begin());
         }
 
         return set;
