@@ -5,6 +5,7 @@
 #include "SharedResponses.h"
 #include "SpringIrs.h"
 
+#include "fftconvolver/Stretcher.h"
 #include "ven_dsp/FilterDesign.h"
 
 #include <algorithm>
@@ -78,8 +79,11 @@ void ZERVBDsp::prepareSprings()
 {
     const auto family = chooseSampleRateFamily (sampleRate);
 
-    // Size "2" is stretched on a thread of its own while this one sizes the
-    // convolvers: both mostly fault in fresh memory.
+    // Size "2" is stretched on a thread of its own while this one fills the
+    // bank. The convolvers are sized only once it is done: sizing them starts
+    // the background fault-in, whose first round (megabytes of huge pages at
+    // once) would otherwise run beside the stretch and slow it down several
+    // times over, more than the sizing itself takes.
     const int bankFamily = family.baseRate == 44100 ? 22050 : 24000;
     auto stretched = std::async (std::launch::async, [bankFamily] { return stretchedSizeTwo (bankFamily); });
     bank.fill (bankFamily);
@@ -87,8 +91,9 @@ void ZERVBDsp::prepareSprings()
     if (family.resample)
         bank.resampleAt (family.interpolation, family.decimation);
 
+    const auto set = stretched.get();
     initialiseConvolvers();
-    bank.referToStretched (stretched.get(), family.resample);
+    bank.referToStretched (set, family.resample);
 }
 
 // Size "2" is size "1" stretched to twice its length, made once per family
@@ -97,21 +102,30 @@ std::shared_ptr<const DSP::ResponseSet> ZERVBDsp::stretchedSizeTwo (int family)
 {
     return DSP::sharedResponses ({ 0, family, 1, 1 }, [family] {
         DSP::ResponseSet set ((std::size_t) DSP::numSprings);
-        fftconvolver::TwoStageFFTConvolver stretcher;
+        fftconvolver::Stretcher stretcher;
 
-        // Responses of one length one after another: the stretcher's
-        // transforms and buffers are made afresh whenever the length changes
-        // (some springs are stored shorter).
+        // The longest responses first (some springs are stored shorter): the
+        // stretcher's area is then mapped once, and the shorter ones reuse
+        // it and the transform tables the two lengths have in common.
         int springs[DSP::numSprings];
         std::iota (std::begin (springs), std::end (springs), 0);
         const auto lengthOf = [family] (int spring) { return IR::springIrOfSpring (spring, DSP::sizeOne, family).length; };
-        std::sort (std::begin (springs), std::end (springs), [&] (int a, int b) { return std::pair (lengthOf (a), a) < std::pair (lengthOf (b), b); });
+        std::sort (std::begin (springs), std::end (springs), [&] (int a, int b) { return std::pair (lengthOf (b), a) < std::pair (lengthOf (a), b); });
+
+        // The results' fresh pages are faulted in on another thread while the
+        // first stretch makes its tables and area, which take as long.
+        auto sized = std::async (std::launch::async, [&set, &lengthOf] {
+            for (int spring = 0; spring < DSP::numSprings; ++spring)
+                set[(std::size_t) spring].resize (2 * lengthOf (spring));
+        });
 
         for (const int spring : springs)
         {
             const auto one = IR::springIrOfSpring (spring, DSP::sizeOne, family);
             const float* result = stretcher.stretch (one.data, one.length, 2.0);
-            set[(std::size_t) spring].assign (result, result + 2 * one.length);
+            if (sized.valid())
+                sized.get();
+            std::copy (result, result + 2 * one.length, set[(std::size_t) spring].begin());
         }
 
         return set;

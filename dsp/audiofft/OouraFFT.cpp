@@ -15,35 +15,24 @@ namespace
 {
     using VEN::DSP::TWO_PI;
 
-    // cos and sin of -2 pi q / N for every q, N a power of two: computed over the
-    // first eighth of the circle and taken from there by its symmetries (the
-    // tables of the largest transforms, a million entries, otherwise spent most
-    // of their making in sin and cos).
+    // cos and sin of -2 pi q / N for every q, N a power of two of at least 8,
+    // taken by the circle's symmetries from its first eighth (the tables of
+    // the largest transforms, a million entries, otherwise spent most of
+    // their making in sin and cos). The first eighth is read from the real
+    // transform's twiddles, which begin with it, so that a table is made
+    // without a temporary copy of it.
     class UnitCircle
     {
     public:
-        explicit UnitCircle (size_t size) : n (size), eighth (size >= 8 ? size / 8 : size)
+        UnitCircle (size_t size, const double* realTwiddleRe, const double* realTwiddleIm)
+            : n (size), eighth (size / 8), cosines (realTwiddleRe), negativeSines (realTwiddleIm)
         {
-            const size_t count = size >= 8 ? eighth + 1 : size;
-            cosines.resize (count);
-            sines.resize (count);
-            for (size_t k = 0; k < count; ++k)
-            {
-                const double angle = TWO_PI * static_cast<double> (k) / static_cast<double> (n);
-                cosines[k] = std::cos (angle);
-                sines[k] = std::sin (angle);
-            }
         }
 
         void at (size_t q, double& c, double& s) const
         {
+            assert (n >= 8);
             q %= n;
-            if (n < 8)
-            {
-                c = cosines[q];
-                s = -sines[q];
-                return;
-            }
             size_t r = q;
             const bool lowerHalf = r > n / 2; // sin(2 pi - x) = -sin x
             if (lowerHalf)
@@ -52,8 +41,8 @@ namespace
             if (leftHalf)
                 r = n / 2 - r;
             const bool upperEighth = r > eighth; // cos(pi / 2 - x) = sin x
-            const double x = upperEighth ? sines[n / 4 - r] : cosines[r];
-            const double y = upperEighth ? cosines[n / 4 - r] : sines[r];
+            const double x = upperEighth ? -negativeSines[n / 4 - r] : cosines[r];
+            const double y = upperEighth ? cosines[n / 4 - r] : -negativeSines[r];
             c = leftHalf ? -x : x;
             s = lowerHalf ? y : -y;
         }
@@ -61,12 +50,13 @@ namespace
     private:
         size_t n;
         size_t eighth;
-        std::vector<double> cosines;
-        std::vector<double> sines;
+        const double* cosines;
+        const double* negativeSines;
     };
+
     // Passes run from the full length down: radix 4 while the remaining length
     // allows it, then one radix-2 pass when log2(n) is odd.
-    void buildPasses (OouraFFT::Tables& tables, size_t size, const UnitCircle& circle)
+    void buildPasses (OouraFFT::Tables& tables, size_t size)
     {
         auto& passes = tables.passes;
         auto& twiddles = tables.twiddles;
@@ -82,6 +72,7 @@ namespace
         }
         twiddles.resize (twiddleCount);
 
+        const UnitCircle circle (size, tables.realTwiddles.get(), tables.realTwiddles.get() + (n / 2 + 1));
         size_t offset = 0;
         for (size_t length = n, stride = 1; length > 1; stride *= 4)
         {
@@ -107,7 +98,9 @@ namespace
         }
     }
 
-    void buildRealTwiddles (OouraFFT::Tables& tables, size_t size, const UnitCircle& circle)
+    // e^(-2 pi i k / N) for k <= N / 4: sin and cos over the first eighth
+    // of the circle, the rest mirrored from it (cos(pi / 2 - x) = sin x).
+    void buildRealTwiddles (OouraFFT::Tables& tables, size_t size)
     {
         auto& realTwiddles = tables.realTwiddles;
         const size_t n = size / 2;
@@ -115,8 +108,20 @@ namespace
         realTwiddles.resize (size ? 2 * count : 0);
         if (size == 0)
             return;
-        for (size_t k = 0; k < count; ++k)
-            circle.at (k, realTwiddles[k], realTwiddles[count + k]);
+        double* re = realTwiddles.get();
+        double* im = realTwiddles.get() + count;
+        const size_t direct = size >= 8 ? size / 8 + 1 : count;
+        for (size_t k = 0; k < direct; ++k)
+        {
+            const double angle = TWO_PI * static_cast<double> (k) / static_cast<double> (size);
+            re[k] = std::cos (angle);
+            im[k] = -std::sin (angle);
+        }
+        for (size_t k = direct; k < count; ++k)
+        {
+            re[k] = -im[size / 4 - k];
+            im[k] = -re[size / 4 - k];
+        }
     }
 
 } // namespace
@@ -125,16 +130,31 @@ OouraFFT::OouraFFT() : OouraFFT (detail::selectedFftKernels()) {}
 
 OouraFFT::OouraFFT (const detail::FftKernels& kernels_) : kernels (kernels_) {}
 
-void OouraFFT::init (size_t newSize)
+void OouraFFT::init (size_t newSize) { init (newSize, nullptr); }
+
+void OouraFFT::init (size_t newSize, double* sharedWork)
 {
     assert (newSize == 0 || (newSize >= 2 && (newSize & (newSize - 1)) == 0));
-    if (newSize == size)
+    const bool sameWork = sharedWork == nullptr ? ! workShared : workShared && work.get() == sharedWork;
+    if (newSize == size && sameWork)
         return;
+    if (sharedWork != nullptr)
+        work.attach (sharedWork, workLength (newSize));
+    else if (newSize != size || workShared)
+        work.resize (workLength (newSize));
+    workShared = sharedWork != nullptr;
+    if (newSize != size || tables == nullptr)
+        tables = newSize == 0 ? std::make_shared<const Tables>() : tablesFor (newSize);
     size = newSize;
+    pointPlan();
+}
+
+size_t OouraFFT::workLength (size_t size) { return 4 * detail::paddedLength (size / 2); }
+
+void OouraFFT::pointPlan()
+{
     const size_t n = size / 2;
     const size_t arrayLength = detail::paddedLength (n);
-    work.resize (4 * arrayLength);
-    tables = size == 0 ? std::make_shared<const Tables>() : tablesFor (size);
     const auto& passes = tables->passes;
 
     plan.complexLength = n;
@@ -169,9 +189,8 @@ std::shared_ptr<const OouraFFT::Tables> OouraFFT::tablesFor (size_t size)
         return existing;
 
     auto tables = std::make_shared<Tables>();
-    const UnitCircle circle (size);
-    buildPasses (*tables, size, circle);
-    buildRealTwiddles (*tables, size, circle);
+    buildRealTwiddles (*tables, size);
+    buildPasses (*tables, size);
     slot = tables;
     return tables;
 }

@@ -45,6 +45,11 @@ public:
     ~OouraFFT() override = default;
 
     void init (size_t size) override;
+    // The same, working in `sharedWork` (workLength(size) doubles) instead of
+    // arrays of its own: transforms that never run at the same time can
+    // share one area, which the caller owns and keeps while they use it.
+    void init (size_t size, double* sharedWork);
+    static size_t workLength (size_t size);
     void fft (const float* data, float* re, float* im) override;
     void ifft (float* data, const float* re, const float* im) override;
     size_t stepCount() const override;
@@ -63,11 +68,13 @@ public:
 
 private:
     static std::shared_ptr<const Tables> tablesFor (size_t size);
+    void pointPlan();
 
     const detail::FftKernels& kernels;
     size_t size = 0;
     std::shared_ptr<const Tables> tables;
     fftconvolver::Buffer<double> work; // four padded arrays of n doubles: re0, im0, re1, im1
+    bool workShared = false;
     detail::FftPlan plan;
 };
 

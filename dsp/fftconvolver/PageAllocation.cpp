@@ -1,14 +1,28 @@
 #include "fftconvolver/PageAllocation.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
 #define ZERVB_MAPPED_BLOCKS 1
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZERVB_POISON_SHARED_PAGES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZERVB_POISON_SHARED_PAGES 1
+#endif
+#endif
+#if ZERVB_POISON_SHARED_PAGES
+#include <sanitizer/asan_interface.h>
 #endif
 
 namespace fftconvolver
@@ -72,6 +86,96 @@ namespace
         for (size_t i = 0; i < bytes; i += pageSize())
             bytesOf[i] = 0;
     }
+
+    // The huge pages medium-sized blocks are cut from, for the whole process,
+    // by start address. A block goes into the fullest page that still has
+    // room for it (the engine's come in a few sizes, and a page that a large
+    // one no longer fits still takes smaller ones): little more than one page
+    // is left part empty, rather than the end of one for every preparation.
+    // Space once cut is never cut again, so every block is zero as mapped; a
+    // page is unmapped with its last block. Never destroyed (blocks may be
+    // given back after static destruction has begun).
+    struct SharedPage
+    {
+        size_t used = 0;
+        size_t blocks = 0;
+    };
+
+    std::mutex& sharedPageLock()
+    {
+        static auto* lock = new std::mutex;
+        return *lock;
+    }
+
+    std::map<uintptr_t, SharedPage>& sharedPages()
+    {
+        static auto* pages = new std::map<uintptr_t, SharedPage>;
+        return *pages;
+    }
+
+    bool isMediumSized (size_t bytes) { return bytes >= sharedPageMinimumBytes && bytes <= sharedPageMaximumBytes; }
+
+    // A block of `bytes` from a shared page, and that page's start; the lock
+    // is held.
+    std::pair<char*, char*> cutShared (size_t bytes, size_t alignment)
+    {
+        auto& pages = sharedPages();
+        const size_t step = alignment < 64 ? 64 : alignment;
+        const auto placeIn = [step] (const SharedPage& page) { return (page.used + step - 1) & ~(step - 1); };
+        auto page = pages.end();
+        for (auto p = pages.begin(); p != pages.end(); ++p)
+            if (placeIn (p->second) + bytes <= hugePage && (page == pages.end() || p->second.used > page->second.used))
+                page = p;
+        if (page == pages.end())
+        {
+            void* start = mapAligned (hugePage);
+            if (start == nullptr)
+                throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+            madvise (start, hugePage, MADV_HUGEPAGE);
+#endif
+#if ZERVB_POISON_SHARED_PAGES
+            ASAN_POISON_MEMORY_REGION (start, hugePage);
+#endif
+            page = pages.emplace (reinterpret_cast<uintptr_t> (start), SharedPage {}).first;
+        }
+        const size_t at = placeIn (page->second);
+        page->second.used = at + bytes;
+        ++page->second.blocks;
+        char* pageStart = reinterpret_cast<char*> (page->first);
+#if ZERVB_POISON_SHARED_PAGES
+        ASAN_UNPOISON_MEMORY_REGION (pageStart + at, bytes);
+#endif
+        return { pageStart + at, pageStart };
+    }
+
+    // False when `block` is not from a shared page; the lock is held.
+    bool releaseShared (void* block, size_t bytes)
+    {
+        auto& pages = sharedPages();
+        const auto address = reinterpret_cast<uintptr_t> (block);
+        auto page = pages.upper_bound (address);
+        if (page == pages.begin())
+            return false;
+        --page;
+        if (address >= page->first + hugePage)
+            return false;
+#if ZERVB_POISON_SHARED_PAGES
+        ASAN_POISON_MEMORY_REGION (block, bytes);
+#else
+        (void) bytes;
+#endif
+        if (--page->second.blocks == 0)
+        {
+#if ZERVB_POISON_SHARED_PAGES
+            // The next mapping at this address is not ours to poison.
+            ASAN_UNPOISON_MEMORY_REGION (reinterpret_cast<void*> (page->first), hugePage);
+#endif
+            munmap (reinterpret_cast<void*> (page->first), hugePage);
+            pages.erase (page);
+        }
+        return true;
+    }
 } // namespace
 #endif
 
@@ -107,6 +211,16 @@ void* allocateZeroed (size_t bytes, size_t alignment)
         faultIn (static_cast<char*> (block) + later, length - later);
         return block;
     }
+    if (deferring != nullptr && isMediumSized (bytes))
+    {
+        const std::lock_guard<std::mutex> guard (sharedPageLock());
+        const auto [block, page] = cutShared (bytes, alignment);
+        // A page another preparation began may not be faulted in yet.
+        auto& ranges = deferring->ranges;
+        if (std::none_of (ranges.begin(), ranges.end(), [page = page] (const DeferredFaultIn::Range& r) { return r.start == page; }))
+            ranges.push_back ({ page, hugePage });
+        return block;
+    }
 #endif
     void* block = ::operator new[] (bytes, std::align_val_t (alignment));
     std::memset (block, 0, bytes);
@@ -134,6 +248,12 @@ void releaseZeroed (void* block, size_t bytes, size_t alignment) noexcept
     {
         munmap (block, mappedLength (bytes));
         return;
+    }
+    if (isMediumSized (bytes))
+    {
+        const std::lock_guard<std::mutex> guard (sharedPageLock());
+        if (releaseShared (block, bytes))
+            return;
     }
 #endif
     ::operator delete[] (block, std::align_val_t (alignment));

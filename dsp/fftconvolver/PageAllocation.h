@@ -20,6 +20,14 @@ namespace fftconvolver
 // heap.
 constexpr size_t largeAllocationBytes = size_t { 1 } << 20;
 
+// Except while a DeferredFaultIn is alive: blocks from this size up to a
+// quarter of a huge page are then cut from huge pages that the process
+// shares out (a convolver's smaller arrays add up to megabytes, which the
+// heap would fault in small page by small page, each a trap into the
+// kernel).
+constexpr size_t sharedPageMinimumBytes = 4096;
+constexpr size_t sharedPageMaximumBytes = size_t { 512 } << 10;
+
 // Zero-filled, resident, aligned to `alignment` (a power of two up to 4096)
 // or to a huge page when mapped. Throws std::bad_alloc on failure.
 void* allocateZeroed (size_t bytes, size_t alignment);
@@ -28,10 +36,13 @@ void* allocateZeroed (size_t bytes, size_t alignment);
 void releaseZeroed (void* block, size_t bytes, size_t alignment) noexcept;
 
 // Large blocks allocated on this thread while a DeferredFaultIn is alive are
-// mapped, and zero, but their whole huge pages are not yet faulted in; the
+// mapped, and zero, but their whole huge pages are not yet faulted in, and
+// so are the huge pages that the medium-sized blocks are cut from; the
 // object collects those ranges for populate, which faults memory in without
 // touching what it holds, so it may run on another thread while the blocks
 // are in use (a page used before it is reached is simply faulted in then).
+// A huge page that medium-sized blocks are cut from is given back with the
+// last of them.
 // Preparation is then quick, and memory needed only later (slots for later
 // loads, input history for rapid changes) is made resident meanwhile.
 class DeferredFaultIn

@@ -41,11 +41,7 @@ void TwoStageFFTConvolver::reset()
     tailReady.clear();
     tailInput.clear();
     backgroundInput.clear();
-    stretchInput.clear();
-    stretchOutput.clear();
-    stretchSpectrum.clear();
-    stretchForward.init (0);
-    stretchInverse.init (0);
+    stretcher.reset();
     firstTailIrLength = 0;
     tailIrLength = 0;
     tailInputFill = 0;

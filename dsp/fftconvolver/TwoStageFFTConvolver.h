@@ -9,6 +9,7 @@
 
 #include "fftconvolver/Buffer.h"
 #include "fftconvolver/FFTConvolver.h"
+#include "fftconvolver/Stretcher.h"
 
 #include <cstddef>
 
@@ -86,9 +87,9 @@ public:
     // Frequency-domain resampling by ratio; the result (2M samples, M the
     // power of two at or above irLen * ratio) lives until the next stretch,
     // init, reset or destruction.
-    const float* stretch (const float* ir, size_t irLen, double ratio);
+    const float* stretch (const float* ir, size_t irLen, double ratio) { return stretcher.stretch (ir, irLen, ratio); }
     // Number of samples behind the pointer the last stretch returned.
-    size_t getStretchLength() const { return stretchOutput.size(); }
+    size_t getStretchLength() const { return stretcher.getStretchLength(); }
 
     // input and output must not overlap.
     void process (const float* input, float* output, size_t len);
@@ -189,11 +190,7 @@ private:
     size_t tailInputFill = 0;
     size_t readyPosition = 0;
     Buffer<float> backgroundInput;
-    Buffer<float> stretchInput;
-    Buffer<float> stretchOutput;
-    SplitComplex stretchSpectrum;
-    audiofft::AudioFFT stretchForward;
-    audiofft::AudioFFT stretchInverse;
+    Stretcher stretcher;
     bool hasLate = false;
     bool hasFirstTail = false; // the response reaches the first tail section [T, 2T)
     bool hasTail = false;

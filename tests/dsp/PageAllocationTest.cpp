@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 using fftconvolver::allocateZeroed;
@@ -86,6 +87,88 @@ TEST (PageAllocation, DeferredFaultInKeepsContents)
     {
         for (size_t i = 0; i < bytes; i += 4096)
             ASSERT_EQ (block[i], (unsigned char) (i / 4096 + 1)) << "byte " << i << " of " << bytes;
+        releaseZeroed (block, bytes, 64);
+    }
+}
+
+// While faulting in is deferred, medium-sized blocks (a convolver's
+// histories and work arrays) share huge pages that are left for later: each
+// block is zero, aligned and apart from the others, lies in a deferred range,
+// and keeps what it holds through populate and through other blocks of its
+// page being given back.
+TEST (PageAllocation, MediumBlocksShareDeferredHugePages)
+{
+    const size_t sizes[] = { 4096, 32772, 124800, 265984, 524288, 10240 };
+    struct Block
+    {
+        unsigned char* start;
+        size_t bytes;
+        size_t alignment;
+    };
+    std::vector<Block> blocks;
+    std::vector<fftconvolver::DeferredFaultIn::Range> ranges;
+    {
+        fftconvolver::DeferredFaultIn later;
+        for (size_t i = 0; i < 60; ++i)
+        {
+            const size_t bytes = sizes[i % std::size (sizes)];
+            const size_t alignment = i % 7 == 3 ? 4096 : 64;
+            blocks.push_back ({ static_cast<unsigned char*> (allocateZeroed (bytes, alignment)), bytes, alignment });
+        }
+        ranges = later.take();
+    }
+
+    ASSERT_FALSE (ranges.empty());
+    for (const auto& range : ranges)
+        EXPECT_EQ (range.bytes % (size_t { 2 } << 20), 0u);
+
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        const Block& b = blocks[i];
+        SCOPED_TRACE (i);
+        EXPECT_EQ (reinterpret_cast<std::uintptr_t> (b.start) % b.alignment, 0u);
+        EXPECT_TRUE (std::all_of (b.start, b.start + b.bytes, [] (unsigned char v) { return v == 0; }));
+        const bool inRange = std::any_of (ranges.begin(), ranges.end(), [&] (const auto& r) {
+            const auto* start = static_cast<unsigned char*> (r.start);
+            return b.start >= start && b.start + b.bytes <= start + r.bytes;
+        });
+        EXPECT_TRUE (inRange);
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_TRUE (b.start + b.bytes <= blocks[j].start || blocks[j].start + blocks[j].bytes <= b.start) << j;
+        std::memset (b.start, (int) (i + 1), b.bytes);
+    }
+
+    for (const auto& range : ranges)
+        fftconvolver::populate (range.start, range.bytes);
+
+    // Every other block first, then the rest: a page outlives its first
+    // blocks given back.
+    for (size_t pass = 0; pass < 2; ++pass)
+    {
+        for (size_t i = pass; i < blocks.size(); i += 2)
+        {
+            const Block& b = blocks[i];
+            ASSERT_TRUE (std::all_of (b.start, b.start + b.bytes, [&] (unsigned char v) { return v == (unsigned char) (i + 1); })) << i;
+            releaseZeroed (b.start, b.bytes, b.alignment);
+        }
+    }
+
+    // Later scopes, and allocations outside any, get zeros again.
+    for (int round = 0; round < 2; ++round)
+    {
+        fftconvolver::DeferredFaultIn again;
+        for (const size_t bytes : sizes)
+        {
+            auto* block = static_cast<unsigned char*> (allocateZeroed (bytes, 64));
+            EXPECT_TRUE (std::all_of (block, block + bytes, [] (unsigned char v) { return v == 0; }));
+            std::memset (block, 0x5a, bytes);
+            releaseZeroed (block, bytes, 64);
+        }
+    }
+    for (const size_t bytes : sizes)
+    {
+        auto* block = static_cast<unsigned char*> (allocateZeroed (bytes, 64));
+        EXPECT_TRUE (std::all_of (block, block + bytes, [] (unsigned char v) { return v == 0; }));
         releaseZeroed (block, bytes, 64);
     }
 }

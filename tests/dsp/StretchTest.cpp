@@ -1,3 +1,4 @@
+#include "fftconvolver/Stretcher.h"
 #include "fftconvolver/TwoStageFFTConvolver.h"
 #include "Reference.h"
 #include "ven_dsp/MathConstants.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using fftconvolver::TwoStageFFTConvolver;
@@ -105,6 +107,112 @@ TEST (Stretch, RatioTwoHalvesFrequencyAndAmplitude)
     EXPECT_NEAR (half.amplitude, 0.5, 0.02);
     EXPECT_LT (half.residual, 0.02);
     EXPECT_LT (original.amplitude, 0.01);
+}
+
+// The stretch by its definition, in double precision with direct DFTs: the
+// half spectrum of the response zero-padded to A = 2N, Z zeros opened
+// between bin h - 1 and bin h, and the real inverse DFT of length B = 2M of
+// bins 0 .. M.
+std::vector<double> referenceStretch (const std::vector<float>& ir, size_t irLen, double ratio)
+{
+    size_t n = 1;
+    while (n < irLen)
+        n *= 2;
+    const size_t a = 2 * n;
+    double mDouble = 1.0;
+    while (static_cast<double> (irLen) * ratio > mDouble)
+        mDouble *= 2.0;
+    const size_t m = static_cast<size_t> (mDouble), b = 2 * m;
+
+    std::vector<double> re (n + 1), im (n + 1);
+    for (size_t k = 0; k <= n; ++k)
+        for (size_t t = 0; t < irLen; ++t)
+        {
+            const double phase = TWO_PI * static_cast<double> ((k * t) % a) / static_cast<double> (a);
+            re[k] += ir[t] * std::cos (phase);
+            im[k] -= ir[t] * std::sin (phase);
+        }
+
+    const size_t bins = n + 1, h = bins / 2;
+    size_t zeros = 0;
+    if (ratio > 1.0)
+        zeros = static_cast<size_t> (std::ceil (static_cast<double> (bins) * (ratio - 1.0)));
+    std::vector<double> newRe (std::max (bins + zeros, m + 1)), newIm (newRe.size());
+    for (size_t k = 0; k < bins; ++k)
+    {
+        newRe[k < h ? k : k + zeros] = re[k];
+        newIm[k < h ? k : k + zeros] = im[k];
+    }
+
+    std::vector<double> y (b);
+    for (size_t t = 0; t < b; ++t)
+    {
+        double sum = newRe[0] + ((t % 2) ? -newRe[m] : newRe[m]);
+        for (size_t k = 1; k < m; ++k)
+        {
+            const double phase = TWO_PI * static_cast<double> ((k * t) % b) / static_cast<double> (b);
+            sum += 2.0 * (newRe[k] * std::cos (phase) - newIm[k] * std::sin (phase));
+        }
+        y[t] = sum / static_cast<double> (b);
+    }
+    return y;
+}
+
+// One stretcher through longer and shorter lengths and other ratios, its
+// storage kept from call to call, against the definition.
+TEST (Stretch, MatchesTheDefinitionThroughLengthsAndRatios)
+{
+    struct Case
+    {
+        size_t irLen;
+        double ratio;
+    };
+    const Case cases[] = { { 300, 2.0 }, { 100, 2.0 }, { 200, 0.5 }, { 77, 3.0 }, { 300, 1.0 }, { 64, 2.0 } };
+    const auto ir = zervb::test::randomResponse (300, 34);
+    fftconvolver::Stretcher stretcher;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.irLen << " x " << c.ratio);
+        const auto expected = referenceStretch (ir, c.irLen, c.ratio);
+        const float* out = stretcher.stretch (ir.data(), c.irLen, c.ratio);
+        ASSERT_EQ (stretcher.getStretchLength(), expected.size());
+        EXPECT_LT (zervb::test::relativeError (std::vector<float> (out, out + expected.size()), expected), 1e-5);
+    }
+}
+
+// One stretcher keeps its storage from call to call, through longer and
+// shorter lengths and other ratios: every result is bit for bit what a
+// stretcher used for nothing else returns.
+TEST (Stretch, ReusedStretcherGivesWhatAFreshOneGives)
+{
+    struct Case
+    {
+        size_t irLen;
+        double ratio;
+    };
+    // clang-format off
+    const Case cases[] = { { 40000, 2.0 }, { 9000, 2.0 }, { 40000, 2.0 }, { 3000, 0.5 }, { 1, 2.0 }, { 0, 2.0 },
+                           { 2500, 1.0 }, { 5000, 3.0 }, { 60000, 0.25 }, { 700, 2.0 }, { 16384, 2.0 } };
+    // clang-format on
+    const auto ir = zervb::test::randomResponse (60000, 33);
+    fftconvolver::Stretcher reused;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.irLen << " x " << c.ratio);
+        fftconvolver::Stretcher fresh;
+        const float* expected = fresh.stretch (ir.data(), c.irLen, c.ratio);
+        const float* got = reused.stretch (ir.data(), c.irLen, c.ratio);
+        ASSERT_EQ (reused.getStretchLength(), fresh.getStretchLength());
+        EXPECT_EQ (std::memcmp (got, expected, fresh.getStretchLength() * sizeof (float)), 0);
+    }
+
+    // After a reset it starts over.
+    reused.reset();
+    EXPECT_EQ (reused.getStretchLength(), 0u);
+    fftconvolver::Stretcher fresh;
+    const float* expected = fresh.stretch (ir.data(), 9000, 2.0);
+    const float* got = reused.stretch (ir.data(), 9000, 2.0);
+    EXPECT_EQ (std::memcmp (got, expected, fresh.getStretchLength() * sizeof (float)), 0);
 }
 
 } // namespace
