@@ -44,10 +44,17 @@ void ZERVBDsp::prepareToPlay (double newSampleRate, int newBlockSize, int newNum
         numInputs = newNumInputs;
         numOutputs = newNumOutputs;
 
+        // Size "2" takes longest to make, so it starts first, on a thread of
+        // its own.
+        const auto family = chooseSampleRateFamily (sampleRate);
+        const bool reverb = sampleRate <= maxReverbSampleRate;
+        auto stretched = reverb ? std::async (std::launch::async, [family] { return stretchedSizeTwo (bankFamilyOf (family)); })
+                                : std::future<std::shared_ptr<const DSP::ResponseSet>>();
+
         prepareSignalChain();
 
-        if (reverbAvailable.load())
-            prepareSprings();
+        if (reverb)
+            prepareSprings (family, stretched);
         else
             releaseConvolvers();
 
@@ -75,18 +82,13 @@ void ZERVBDsp::prepareSignalChain()
 }
 
 // The bank at this rate and the convolvers sized for its longest response.
-void ZERVBDsp::prepareSprings()
+// They are sized only once size "2" is stretched: sizing them starts the
+// background fault-in, whose first round (megabytes of huge pages at once)
+// would otherwise run beside the stretch and slow it down several times
+// over, more than the sizing itself takes.
+void ZERVBDsp::prepareSprings (const SampleRateFamily& family, std::future<std::shared_ptr<const DSP::ResponseSet>>& stretched)
 {
-    const auto family = chooseSampleRateFamily (sampleRate);
-
-    // Size "2" is stretched on a thread of its own while this one fills the
-    // bank. The convolvers are sized only once it is done: sizing them starts
-    // the background fault-in, whose first round (megabytes of huge pages at
-    // once) would otherwise run beside the stretch and slow it down several
-    // times over, more than the sizing itself takes.
-    const int bankFamily = family.baseRate == 44100 ? 22050 : 24000;
-    auto stretched = std::async (std::launch::async, [bankFamily] { return stretchedSizeTwo (bankFamily); });
-    bank.fill (bankFamily);
+    bank.fill (bankFamilyOf (family));
 
     if (family.resample)
         bank.resampleAt (family.interpolation, family.decimation);
@@ -96,13 +98,17 @@ void ZERVBDsp::prepareSprings()
     bank.referToStretched (set, family.resample);
 }
 
+int ZERVBDsp::bankFamilyOf (const SampleRateFamily& family)
+{
+    return family.baseRate == 44100 ? 22050 : 24000;
+}
+
 // Size "2" is size "1" stretched to twice its length, made once per family
 // for the process.
 std::shared_ptr<const DSP::ResponseSet> ZERVBDsp::stretchedSizeTwo (int family)
 {
     return DSP::sharedResponses ({ 0, family, 1, 1 }, [family] {
         DSP::ResponseSet set ((std::size_t) DSP::numSprings);
-        fftconvolver::Stretcher stretcher;
 
         // The longest responses first (some springs are stored shorter): the
         // stretcher's area is then mapped once, and the shorter ones reuse
@@ -119,6 +125,10 @@ std::shared_ptr<const DSP::ResponseSet> ZERVBDsp::stretchedSizeTwo (int family)
                 set[(std::size_t) spring].resize (2 * lengthOf (spring));
         });
 
+        // One stretcher: a second one beside it would take its own area of
+        // fresh memory, which costs more than the transforms it would share
+        // out when the host has to back that memory first.
+        fftconvolver::Stretcher stretcher;
         for (const int spring : springs)
         {
             const auto one = IR::springIrOfSpring (spring, DSP::sizeOne, family);

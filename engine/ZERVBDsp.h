@@ -6,6 +6,7 @@
 #include "Meters.h"
 #include "ModeDuck.h"
 #include "ModeRouting.h"
+#include "SampleRateFamily.h"
 #include "SharedResponses.h"
 #include "SmoothedControls.h"
 #include "SpringBank.h"
@@ -17,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -118,7 +120,8 @@ private:
 
     bool needsFullPreparation (double newSampleRate, int newBlockSize, int newNumInputs, int newNumOutputs) const;
     void prepareSignalChain();
-    void prepareSprings();
+    void prepareSprings (const SampleRateFamily& family, std::future<std::shared_ptr<const DSP::ResponseSet>>& stretched);
+    static int bankFamilyOf (const SampleRateFamily& family);
     std::size_t tailPoolSize() const;
     static std::shared_ptr<const DSP::ResponseSet> stretchedSizeTwo (int family);
     void sizeBlockBuffers();
