@@ -1,5 +1,7 @@
 #include "ParameterSettings.h"
 
+#include "ven_base_processor.h"
+
 namespace zervb::cli
 {
 
@@ -108,6 +110,12 @@ juce::String applySetting (juce::AudioProcessor& processor, const RenderOptions:
     }
 
     parameter->setValueNotifyingHost (normalised);
+
+    // Batch renders set their values on worker threads: a linked partner
+    // follows each value before the next is read, as on the message thread.
+    if (auto* product = dynamic_cast<VEN::BaseProcessor*> (&processor))
+        product->settleParameterLinks();
+
     return {};
 }
 

@@ -1,54 +1,144 @@
 #include "ParameterLink.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
+
+namespace
+{
+    // Asking JUCE takes a mutex, which the audio thread must not; a thread
+    // asks once. The message thread moves only when a VST3 host hands its
+    // own event loop to the plug-in, and then JUCE's former one has stopped,
+    // so two live threads never both take themselves for it.
+    bool isMessageThread()
+    {
+        static thread_local int known = -1;
+
+        if (known < 0)
+            known = juce::MessageManager::existsAndIsCurrentThread() ? 1 : 0;
+
+        return known == 1;
+    }
+
+    void add (std::atomic<float>& total, float amount) noexcept
+    {
+        float expected = total.load();
+        while (! total.compare_exchange_weak (expected, expected + amount))
+        {
+        }
+    }
+}
 
 ParameterLink::ParameterLink (juce::AudioProcessorValueTreeState& stateToUse, const juce::String& firstId,
                               const juce::String& secondId)
-    : state (&stateToUse), idA (firstId), idB (secondId)
+    : state (&stateToUse), ids { firstId, secondId },
+      sides { stateToUse.getParameter (firstId), stateToUse.getParameter (secondId) }
 {
-    state->addParameterListener (idA, this);
-    state->addParameterListener (idB, this);
-    lastValues[0] = state->getParameter (idA)->getValue();
-    lastValues[1] = state->getParameter (idB)->getValue();
+    for (int side = 0; side < 2; ++side)
+    {
+        lastValues[side] = sides[side]->getValue();
+        owed[side] = 0.0f;
+        state->addParameterListener (ids[side], this);
+    }
 }
 
 ParameterLink::~ParameterLink()
 {
-    state->removeParameterListener (idA, this);
-    state->removeParameterListener (idB, this);
+    state->removeParameterListener (ids[0], this);
+    state->removeParameterListener (ids[1], this);
+}
+
+ParameterLink::Pass ParameterLink::passForThisThread()
+{
+    return isMessageThread() ? Pass::message : Pass::other;
 }
 
 void ParameterLink::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    const int slot = parameterID == idA ? 0 : 1;
-    auto* changed = state->getParameter (slot == 0 ? idA : idB);
-    const float normalised = changed->convertTo0to1 (newValue);
+    const int side = parameterID == ids[0] ? 0 : 1;
+    const float normalised = sides[side]->convertTo0to1 (newValue);
 
-    auto* partner = state->getParameter (slot == 0 ? idB : idA);
-    const float movement = normalised - lastValues[slot];
-    const float target = partner->getValue() + movement;
+    // Measured from the last value seen, whichever thread saw it, so that
+    // the movements of one side always add up to where it went. A change the
+    // link itself made was recorded before it was announced and measures 0.
+    const float movement = normalised - lastValues[side].exchange (normalised);
 
-    // A movement from or to a value that is not a number, or onto a partner
-    // that is not one, would make both sides NaN for good, since every later
-    // movement is measured from the last value: such a change is only
-    // recorded, and the next finite one moves the partner again.
-    if (busy || ! enabled || ! std::isfinite (movement) || ! std::isfinite (target))
-    {
-        lastValues[slot] = normalised;
+    // A movement from or to a value that is not a number would make both
+    // sides NaN for good: it is only recorded, and the next finite movement
+    // is passed on again.
+    if (! enabled || movement == 0.0f || ! std::isfinite (movement))
         return;
+
+    const int partner = 1 - side;
+    add (owed[partner], movement);
+
+    if (isMessageThread() && tryBeginPass())
+    {
+        moveSide (partner, Pass::message);
+        endPass();
+    }
+}
+
+void ParameterLink::moveSide (int side, Pass pass)
+{
+    const float movement = owed[side].exchange (0.0f);
+
+    if (movement == 0.0f)
+        return;
+
+    auto* parameter = sides[side];
+    const float target = parameter->getValue() + movement;
+
+    // A partner that is not a number is left for its own next value.
+    if (! std::isfinite (target))
+        return;
+
+    if (pass == Pass::message)
+        parameter->beginChangeGesture();
+
+    parameter->setValue (target);
+    // Hosts must only ever see normalised values, so report the clamped one;
+    // recorded first, so that its own notification passes nothing back.
+    const float taken = parameter->getValue();
+    lastValues[side] = taken;
+    parameter->sendValueChangedMessageToListeners (taken);
+
+    if (pass == Pass::message)
+        parameter->endChangeGesture();
+}
+
+void ParameterLink::moveBothSides (Pass pass)
+{
+    moveSide (0, pass);
+    moveSide (1, pass);
+}
+
+void ParameterLink::applyPendingMoves()
+{
+    if ((owed[0].load() == 0.0f && owed[1].load() == 0.0f) || ! tryBeginPass())
+        return;
+
+    moveBothSides (Pass::audio);
+    endPass();
+}
+
+void ParameterLink::settle()
+{
+    // The pass under way is short and waits for nobody, unless a host blocks
+    // in a change gesture it is told about; after a while the movements are
+    // left to the next block rather than risking waiting on the host.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds (50);
+
+    while (! tryBeginPass())
+    {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return;
+
+        std::this_thread::yield();
     }
 
-    const bool wasBusy = busy;
-    busy = true;
-    lastValues[slot] = normalised;
-
-    partner->beginChangeGesture();
-    partner->setValue (target);
-    // Hosts must only ever see normalised values, so report the clamped one.
-    partner->sendValueChangedMessageToListeners (partner->getValue());
-    partner->endChangeGesture();
-
-    busy = wasBusy;
+    moveBothSides (passForThisThread());
+    endPass();
 }
 
 ParameterLinkSwitch::ParameterLinkSwitch (juce::AudioProcessorValueTreeState& stateToUse, const juce::String& id,

@@ -8,27 +8,72 @@
 
 // Ties two parameters together: while enabled, moving one moves the other by
 // the same amount, so the pair keeps its offset (until one side clamps).
+//
+// Hosts move parameters from several threads at once, and JUCE holds a
+// parameter's listener lock while it tells the link about a change. Moving
+// the partner from inside that call takes the partner's locks too, so two
+// threads moving the two sides would each wait for the other's. Instead a
+// change only records the movement it owes the partner (any thread, lock
+// free), and the movements are passed on from places that hold no other
+// parameter's lock:
+//  - the message thread passes its own changes on at once, inside the call,
+//    so the editor, programs and restores see the partner follow in step; it
+//    is the only thread that ever holds two parameters' locks, so no other
+//    thread can hold them the other way round;
+//  - the audio thread passes on what other threads recorded at the start of
+//    each block (values only: hosts expect change gestures from the message
+//    thread alone);
+//  - code that sets several parameters in a row on another thread (a
+//    restore, a program, the renderer) settles the links after each value.
+// Only one thread passes movements on at a time, so two can never read and
+// write the same partner over each other; one that finds another at it
+// leaves its movement to that one's next pass or to the next block.
 class ParameterLink : public juce::AudioProcessorValueTreeState::Listener
 {
 public:
+    // Message thread, at construction of the processor.
     ParameterLink (juce::AudioProcessorValueTreeState& state, const juce::String& idA, const juce::String& idB);
     ~ParameterLink() override;
 
+    // Any thread, from the parameter state.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
-    // Set while the link moves the partner: the partner's own change
-    // notification then only records its value. The sole feedback guard.
-    bool busy = false;
+    // Audio thread: passes on the movements recorded since the last pass,
+    // without waiting and without change gestures.
+    void applyPendingMoves();
+
+    // Any thread but the audio thread, holding no parameter's lock: passes on
+    // every recorded movement, waiting a little for a pass another thread is
+    // making.
+    void settle();
 
     // Switched from the "Link" parameter, which may change on the audio
     // thread (automation) while the message thread moves a level.
     std::atomic<bool> enabled { false };
 
 private:
+    enum class Pass
+    {
+        audio,   // values only
+        message, // with change gestures
+        other    // values only, as a host would set them itself
+    };
+
+    bool tryBeginPass() noexcept { return ! passing.exchange (true, std::memory_order_acquire); }
+    void endPass() noexcept { passing.store (false, std::memory_order_release); }
+    void moveSide (int side, Pass pass);
+    void moveBothSides (Pass pass);
+    static Pass passForThisThread();
+
     juce::AudioProcessorValueTreeState* state;
-    juce::String idA;
-    juce::String idB;
+    juce::String ids[2];
+    juce::RangedAudioParameter* sides[2];
+
+    // Last value seen for A (0) and B (1), and the movement each side still
+    // owes to follow its partner.
     std::atomic<float> lastValues[2];
+    std::atomic<float> owed[2];
+    std::atomic<bool> passing { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterLink)
 };
@@ -43,6 +88,7 @@ public:
                          std::initializer_list<ParameterLink*> links);
     ~ParameterLinkSwitch() override;
 
+    // Any thread: only stores the links' flags.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
 private:

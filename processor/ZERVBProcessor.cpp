@@ -10,11 +10,40 @@
 namespace VEN
 {
 
-ZERVBProcessor::ZERVBProcessor() : BaseProcessor ("ZE-RVB")
+juce::AudioProcessorValueTreeState::ParameterLayout ZERVBProcessor::createParameterLayout()
+{
+    using namespace ParameterText;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (const auto& p : zervbParameters())
+    {
+        switch (p.style)
+        {
+            case ParameterStyle::choice:
+                layout.add (makeChoiceParameter (p.name, *p.choices(), (int) p.defaultValue));
+                break;
+            case ParameterStyle::percent:
+                layout.add (makeFloatParameter (p.name, p.defaultValue, p.unit, p.meta));
+                break;
+            case ParameterStyle::frequency:
+                layout.add (makeFloatParameter (p.name, p.defaultValue, [] (float v, int) { return frequencyText (v); }, frequencyValue));
+                break;
+            case ParameterStyle::time:
+                layout.add (makeFloatParameter (p.name, p.defaultValue, [] (float v, int) { return timeText (v); }, timeValue));
+                break;
+            case ParameterStyle::gain:
+                layout.add (makeFloatParameter (p.name, p.defaultValue, [] (float v, int) { return gainText (v); }, gainValue));
+                break;
+        }
+    }
+
+    return layout;
+}
+
+ZERVBProcessor::ZERVBProcessor() : BaseProcessor ("ZE-RVB", "OK", createParameterLayout())
 {
     dsp = std::make_unique<ZERVBDsp> (this);
     createParameters();
-    parameters.state = juce::ValueTree ("OK");
     createPresets();
 }
 
@@ -28,29 +57,8 @@ ZERVBProcessor::~ZERVBProcessor()
 
 void ZERVBProcessor::createParameters()
 {
-    using namespace ParameterText;
-
     for (const auto& p : zervbParameters())
-    {
-        switch (p.style)
-        {
-            case ParameterStyle::choice:
-                createChoicesParameter (p.id, p.name, *p.choices(), (int) p.defaultValue);
-                break;
-            case ParameterStyle::percent:
-                createFloatParameter (p.id, p.name, p.defaultValue, p.unit, p.meta);
-                break;
-            case ParameterStyle::frequency:
-                createFloatParameter (p.id, p.name, p.defaultValue, [] (float v, int) { return frequencyText (v); }, frequencyValue);
-                break;
-            case ParameterStyle::time:
-                createFloatParameter (p.id, p.name, p.defaultValue, [] (float v, int) { return timeText (v); }, timeValue);
-                break;
-            case ParameterStyle::gain:
-                createFloatParameter (p.id, p.name, p.defaultValue, [] (float v, int) { return gainText (v); }, gainValue);
-                break;
-        }
-    }
+        registerParameter (p.id, p.name, p.defaultValue);
 
     inputLink = createParameterLink (paramInputA, paramInputB);
     inputLink->enabled = true;

@@ -27,6 +27,8 @@ public:
     std::unique_ptr<ParameterLink> outputLink;
 
 private:
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
     std::unique_ptr<ParameterLinkSwitch> linkSwitch;
 
 public:

@@ -10,12 +10,13 @@
 namespace VEN
 {
 
-BaseProcessor::BaseProcessor (const juce::String& name)
+BaseProcessor::BaseProcessor (const juce::String& name, const juce::Identifier& stateType,
+                              juce::AudioProcessorValueTreeState::ParameterLayout parameterLayout)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       productName (name),
-      parameters (*this, nullptr)
+      parameters (*this, nullptr, stateType, std::move (parameterLayout))
 {
 }
 
@@ -24,7 +25,7 @@ BaseProcessor::~BaseProcessor() = default;
 //==============================================================================
 void BaseProcessor::registerParameter (int index, const juce::String& id, float defaultValue)
 {
-    jassert (index == numParameters && index < maxParameters);
+    jassert (index == numParameters && index < maxParameters && parameters.getParameter (id) != nullptr);
 
     parameterIds[(size_t) index] = id;
     rawValues[(size_t) index] = parameters.getRawParameterValue (id);
@@ -32,45 +33,62 @@ void BaseProcessor::registerParameter (int index, const juce::String& id, float 
     ++numParameters;
 }
 
-void BaseProcessor::createFloatParameter_ (int index, const juce::String& name, float defaultValue,
-                                           const juce::AudioParameterFloatAttributes& attributes)
+namespace
 {
-    parameters.createAndAddParameter (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID (name, 1), name, juce::NormalisableRange<float> (0.0f, 1.0f), defaultValue, attributes));
-    registerParameter (index, name, defaultValue);
+    std::unique_ptr<juce::RangedAudioParameter> floatParameter (const juce::String& name, float defaultValue,
+                                                                const juce::AudioParameterFloatAttributes& attributes)
+    {
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID (name, 1), name,
+                                                            juce::NormalisableRange<float> (0.0f, 1.0f), defaultValue,
+                                                            attributes);
+    }
 }
 
-void BaseProcessor::createFloatParameter (int index, const juce::String& name, float defaultValue,
-                                          const juce::String& unit, bool isMeta)
+std::unique_ptr<juce::RangedAudioParameter> BaseProcessor::makeFloatParameter (const juce::String& name, float defaultValue,
+                                                                               const juce::String& unit, bool isMeta)
 {
-    createFloatParameter_ (index, name, defaultValue,
+    return floatParameter (name, defaultValue,
                            juce::AudioParameterFloatAttributes()
                                .withStringFromValueFunction ([unit] (float v, int) { return ParameterText::percentText (v, unit); })
                                .withValueFromStringFunction ([] (const juce::String& t) { return ParameterText::percentValue (t); })
                                .withMeta (isMeta));
 }
 
-void BaseProcessor::createFloatParameter (int index, const juce::String& name, float defaultValue,
-                                          std::function<juce::String (float, int)> valueToText,
-                                          std::function<float (const juce::String&)> textToValue)
+std::unique_ptr<juce::RangedAudioParameter> BaseProcessor::makeFloatParameter (const juce::String& name, float defaultValue,
+                                                                               std::function<juce::String (float, int)> valueToText,
+                                                                               std::function<float (const juce::String&)> textToValue)
 {
-    createFloatParameter_ (index, name, defaultValue,
+    return floatParameter (name, defaultValue,
                            juce::AudioParameterFloatAttributes()
                                .withStringFromValueFunction (std::move (valueToText))
                                .withValueFromStringFunction (std::move (textToValue)));
 }
 
-void BaseProcessor::createChoicesParameter (int index, const juce::String& name, const juce::StringArray& choices,
-                                            int defaultIndex)
+std::unique_ptr<juce::RangedAudioParameter> BaseProcessor::makeChoiceParameter (const juce::String& name,
+                                                                                const juce::StringArray& choices,
+                                                                                int defaultIndex)
 {
-    parameters.createAndAddParameter (
-        std::make_unique<juce::AudioParameterChoice> (juce::ParameterID (name, 1), name, choices, defaultIndex));
-    registerParameter (index, name, (float) defaultIndex);
+    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID (name, 1), name, choices, defaultIndex);
 }
 
 std::unique_ptr<ParameterLink> BaseProcessor::createParameterLink (int indexA, int indexB)
 {
-    return std::make_unique<ParameterLink> (parameters, parameterIds[(size_t) indexA], parameterIds[(size_t) indexB]);
+    jassert (numLinks < maxLinks);
+    auto link = std::make_unique<ParameterLink> (parameters, parameterIds[(size_t) indexA], parameterIds[(size_t) indexB]);
+    links[(size_t) numLinks++] = link.get();
+    return link;
+}
+
+void BaseProcessor::settleParameterLinks()
+{
+    for (int i = 0; i < numLinks; ++i)
+        links[(size_t) i]->settle();
+}
+
+void BaseProcessor::applyPendingLinkMoves()
+{
+    for (int i = 0; i < numLinks; ++i)
+        links[(size_t) i]->applyPendingMoves();
 }
 
 juce::RangedAudioParameter* BaseProcessor::parameterAt (int index) const
@@ -93,6 +111,7 @@ void BaseProcessor::setParameterValue (int index, float value)
         parameter->setValue (value);
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
         parameter->endChangeGesture();
+        settleParameterLinks();
     }
 }
 
@@ -150,6 +169,7 @@ template <typename Sample>
 void BaseProcessor::processBlockInternal (juce::AudioBuffer<Sample>& buffer)
 {
     ignoreNextProgramChange = false;
+    applyPendingLinkMoves();
     updateParameters();
 
     auto* const* channels = buffer.getArrayOfWritePointers();
@@ -163,6 +183,10 @@ void BaseProcessor::processBlockInternal (juce::AudioBuffer<Sample>& buffer)
 template <typename Sample>
 void BaseProcessor::processBlockBypassedInternal (juce::AudioBuffer<Sample>& buffer)
 {
+    // A bypassed plug-in's pairs still move together, so that they agree
+    // when it comes back.
+    applyPendingLinkMoves();
+
     if (getLatencySamples() != 0)
     {
         auto* const* channels = buffer.getArrayOfWritePointers();
@@ -219,6 +243,7 @@ void BaseProcessor::setCurrentProgram (int index)
                 // Hosts must only ever see normalised values (a stored value
                 // may lie outside 0 to 1), so report what the parameter took.
                 parameter->sendValueChangedMessageToListeners (parameter->getValue());
+                settleParameterLinks();
             }
         }
 
@@ -341,7 +366,10 @@ void BaseProcessor::applyStoredValues (juce::ValueTree& restored)
                               : std::optional<float> (parameter->convertFrom0to1 (parameter->getDefaultValue()));
 
         if (stored.has_value() && *stored != parameter->convertFrom0to1 (parameter->getValue()))
+        {
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (*stored));
+            settleParameterLinks();
+        }
     }
 
     // Appended elements come in code-point order of their IDs, as JUCE's own

@@ -35,10 +35,15 @@ public:
         int numValues = 0;
     };
 
-    explicit BaseProcessor (const juce::String& productName);
+    // The parameters come complete with the state: the parameter state runs a
+    // timer from its construction that walks its parameters on the message
+    // thread, so none may be added afterwards.
+    BaseProcessor (const juce::String& productName, const juce::Identifier& stateType,
+                   juce::AudioProcessorValueTreeState::ParameterLayout parameterLayout);
     ~BaseProcessor() override;
 
-    // Product hooks, called from the product's constructor.
+    // Product hooks, called from the product's constructor. createParameters
+    // gives each parameter of the layout its index and creates the links.
     virtual void createParameters() = 0;
     virtual void parameterChanged (int index, float value);
     virtual void createPresets();
@@ -79,16 +84,24 @@ public:
     std::atomic<int> preparedNumInputs { 0 };
     std::atomic<int> preparedNumOutputs { 0 };
 
+    // Passes on every movement the parameter links still owe, waiting for a
+    // pass another thread is making. Any thread but the audio thread, after
+    // each value of a series it sets (restore, program, renderer settings).
+    void settleParameterLinks();
+
 protected:
-    void createFloatParameter_ (int index, const juce::String& name, float defaultValue,
-                                const juce::AudioParameterFloatAttributes& attributes);
-    void createFloatParameter (int index, const juce::String& name, float defaultValue,
-                               const juce::String& unit, bool isMeta);
-    void createFloatParameter (int index, const juce::String& name, float defaultValue,
-                               std::function<juce::String (float, int)> valueToText,
-                               std::function<float (const juce::String&)> textToValue);
-    void createChoicesParameter (int index, const juce::String& name, const juce::StringArray& choices,
-                                 int defaultIndex);
+    // Parameters for the layout given at construction; the ID is the name.
+    static std::unique_ptr<juce::RangedAudioParameter> makeFloatParameter (const juce::String& name, float defaultValue,
+                                                                           const juce::String& unit, bool isMeta);
+    static std::unique_ptr<juce::RangedAudioParameter> makeFloatParameter (const juce::String& name, float defaultValue,
+                                                                           std::function<juce::String (float, int)> valueToText,
+                                                                           std::function<float (const juce::String&)> textToValue);
+    static std::unique_ptr<juce::RangedAudioParameter> makeChoiceParameter (const juce::String& name,
+                                                                            const juce::StringArray& choices,
+                                                                            int defaultIndex);
+
+    // Gives the layout's parameter with this ID the next index.
+    void registerParameter (int index, const juce::String& id, float defaultValue);
     std::unique_ptr<ParameterLink> createParameterLink (int indexA, int indexB);
 
     void updateParameters();
@@ -107,9 +120,16 @@ protected:
     std::array<juce::String, maxParameters> parameterIds;
 
 private:
-    void registerParameter (int index, const juce::String& id, float defaultValue);
+    static constexpr int maxLinks = 8;
+
+    void applyPendingLinkMoves();
     void applyStoredValues (juce::ValueTree& restored);
     juce::RangedAudioParameter* parameterAt (int index) const;
+
+    // The links created here, owned by the product, which destroys them
+    // only when no block can run any more.
+    std::array<ParameterLink*, maxLinks> links {};
+    int numLinks = 0;
 
     template <typename Sample>
     void processBlockInternal (juce::AudioBuffer<Sample>& buffer);

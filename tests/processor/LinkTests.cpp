@@ -27,7 +27,6 @@ TEST (ParameterLinks, BothLinksAreEnabledAfterConstruction)
     ASSERT_NE (p.outputLink, nullptr);
     EXPECT_TRUE (p.inputLink->enabled);
     EXPECT_TRUE (p.outputLink->enabled);
-    EXPECT_FALSE (p.inputLink->busy);
 }
 
 TEST (ParameterLinks, MovingOneMovesThePartnerByTheSameAmount)
