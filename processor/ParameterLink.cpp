@@ -56,27 +56,29 @@ ParameterLink::Pass ParameterLink::passForThisThread()
 void ParameterLink::parameterChanged (const juce::String& parameterID, float newValue)
 {
     const int side = parameterID == ids[0] ? 0 : 1;
-    const float normalised = sides[side]->convertTo0to1 (newValue);
 
+    if (record (side, sides[side]->convertTo0to1 (newValue)) && isMessageThread() && tryBeginPass())
+    {
+        moveSide (1 - side, Pass::message);
+        endPass();
+    }
+}
+
+bool ParameterLink::record (int side, float value)
+{
     // Measured from the last value seen, whichever thread saw it, so that
     // the movements of one side always add up to where it went. A change the
-    // link itself made was recorded before it was announced and measures 0.
-    const float movement = normalised - lastValues[side].exchange (normalised);
+    // link itself made was claimed before it was announced and measures 0.
+    const float movement = value - lastValues[side].exchange (value);
 
     // A movement from or to a value that is not a number would make both
     // sides NaN for good: it is only recorded, and the next finite movement
     // is passed on again.
     if (! enabled || movement == 0.0f || ! std::isfinite (movement))
-        return;
+        return false;
 
-    const int partner = 1 - side;
-    add (owed[partner], movement);
-
-    if (isMessageThread() && tryBeginPass())
-    {
-        moveSide (partner, Pass::message);
-        endPass();
-    }
+    add (owed[1 - side], movement);
+    return true;
 }
 
 void ParameterLink::moveSide (int side, Pass pass)
@@ -86,22 +88,32 @@ void ParameterLink::moveSide (int side, Pass pass)
     if (movement == 0.0f)
         return;
 
-    auto* parameter = sides[side];
-    const float target = parameter->getValue() + movement;
+    // The move starts from the side's last announced value and claims the
+    // result there before setting it, rather than reading the parameter: a
+    // value another thread sets meanwhile is then announced as a move of its
+    // own (and passed back), or overwritten and lost for both sides alike,
+    // but never lost for one side only, so the pair cannot drift apart.
+    float from = lastValues[side].load();
+    float target = 0.0f;
 
-    // A partner that is not a number is left for its own next value.
-    if (! std::isfinite (target))
-        return;
+    do
+    {
+        // A partner that is not a number is left for its own next value.
+        if (! std::isfinite (from))
+            return;
+
+        // Clamped as the parameter clamps (hosts must only ever see
+        // normalised values).
+        target = juce::jlimit (0.0f, 1.0f, from + movement);
+    } while (! lastValues[side].compare_exchange_weak (from, target));
+
+    auto* parameter = sides[side];
 
     if (pass == Pass::message)
         parameter->beginChangeGesture();
 
     parameter->setValue (target);
-    // Hosts must only ever see normalised values, so report the clamped one;
-    // recorded first, so that its own notification passes nothing back.
-    const float taken = parameter->getValue();
-    lastValues[side] = taken;
-    parameter->sendValueChangedMessageToListeners (taken);
+    parameter->sendValueChangedMessageToListeners (parameter->getValue());
 
     if (pass == Pass::message)
         parameter->endChangeGesture();
@@ -109,13 +121,20 @@ void ParameterLink::moveSide (int side, Pass pass)
 
 void ParameterLink::moveBothSides (Pass pass)
 {
+    // JUCE announces a value only when it differs from the one it announced
+    // last, so a value set back by one thread while another's move was on
+    // its way is never announced: each pass first records where both sides
+    // really are, so that the pair always comes together again.
+    for (int side = 0; side < 2; ++side)
+        record (side, sides[side]->getValue());
+
     moveSide (0, pass);
     moveSide (1, pass);
 }
 
 void ParameterLink::applyPendingMoves()
 {
-    if ((owed[0].load() == 0.0f && owed[1].load() == 0.0f) || ! tryBeginPass())
+    if (! tryBeginPass())
         return;
 
     moveBothSides (Pass::audio);

@@ -59,6 +59,8 @@ private:
         other    // values only, as a host would set them itself
     };
 
+    // Takes a side's new value; true when it owes the partner a movement.
+    bool record (int side, float value);
     bool tryBeginPass() noexcept { return ! passing.exchange (true, std::memory_order_acquire); }
     void endPass() noexcept { passing.store (false, std::memory_order_release); }
     void moveSide (int side, Pass pass);
