@@ -4,8 +4,10 @@
 
 // The loops are plain element-wise code; on x86-64 the compiler also builds
 // an AVX2 copy of each (without fused multiply-add, so both copies round
-// identically) and the loader picks the one the processor runs.
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+// identically) and the loader picks the one the processor runs. Under
+// ThreadSanitizer the loader's choice runs before the sanitizer is ready and
+// crashes the program, so that build keeps the plain loops.
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
 #define ZERVB_ELEMENT_LOOP __attribute__ ((target_clones ("avx2", "default")))
 #else
 #define ZERVB_ELEMENT_LOOP

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the processor, engine, real-time and hosted tests, and the plug-in
+# they host, with ThreadSanitizer (Debug at -O1, assertions on) in their own
+# tree and runs them; any report fails the run.
+#   tools/thread-sanitizer-tests.sh [BUILD_DIR]     (default build-tsan/)
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$root/build-tsan}"
+
+"$root/tools/install-deps.sh"
+
+launcher=()
+if command -v ccache > /dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
+# Everything is instrumented, JUCE included: an atomic in uninstrumented code
+# looks like a race to the sanitizer.
+flags="-O1 -g -fsanitize=thread -fno-omit-frame-pointer"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" \
+    -DZERVB_BUILD_TESTS=ON \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
+    -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=thread"
+
+suites=(processor/zervb_processor_tests engine/zervb_engine_tests realtime/zervb_realtime_tests
+        hosts/zervb_host_tests)
+targets=()
+for suite in "${suites[@]}"; do
+    targets+=("$(basename "$suite")")
+done
+cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
+
+# second_deadlock_stack names both sides of a lock-order report.
+export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0:suppressions=$root/tools/thread-sanitizer.supp"
+
+run=()
+if [ -z "${DISPLAY:-}" ]; then
+    run=(xvfb-run -a)
+fi
+
+# The hosted tests load the freshly built bundles only (not the user's).
+home="$build/tests/hosts/home"
+mkdir -p "$home"
+
+failed=0
+for suite in "${suites[@]}"; do
+    echo "== $suite (ThreadSanitizer)"
+    if ! HOME="$home" "${run[@]}" "$build/tests/$suite" --gtest_brief=1 ${ZERVB_TSAN_FILTER:+--gtest_filter="$ZERVB_TSAN_FILTER"}; then
+        failed=1
+    fi
+done
+exit "$failed"
