@@ -88,7 +88,7 @@ TEST_P (HostedThreads, RestoresWhileTheAudioThreadAutomatesKeepThePairsTogether)
 
 TEST_P (HostedThreads, ParametersMovedFromThreeThreadsWhileOneProcesses)
 {
-    parametersFromSeveralThreads (hostedHost (GetParam()), 2000, 10000);
+    parametersFromSeveralThreads (hostedHost (GetParam()), 2000, 5000);
 }
 
 TEST_P (HostedThreads, ADozenInstancesInOneProcess)

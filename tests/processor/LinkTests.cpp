@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 using namespace zervb::test;
 
@@ -118,6 +120,43 @@ TEST (ParameterLinks, FollowTheLinkParameterWithoutAnEditor)
     EXPECT_TRUE (p.outputLink->enabled);
     move (p, "Input A", 0.9f);
     EXPECT_NEAR (valueOf (p, "Input B"), 0.6f, 1.0e-6f);
+}
+
+// Automation arrives on the audio thread inside JUCE's parameter locks: the
+// partner follows at the start of the next block, with its new value but
+// without change gestures, which hosts expect from the message thread only.
+TEST (ParameterLinks, AMoveOffTheMessageThreadIsPassedOnAtTheNextBlockWithoutGestures)
+{
+    struct GestureSpy : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begun.push_back (index); }
+        std::vector<int> begun;
+    } spy;
+
+    RecordingProcessor p;
+    p.prepareToPlay (48000.0, 64);
+    runBlock (p);
+    p.addListener (&spy);
+
+    std::thread audio ([&] { move (p, "Input A", 0.7f); });
+    audio.join();
+    EXPECT_FLOAT_EQ (valueOf (p, "Input B"), 0.5f);
+
+    std::thread nextBlock ([&] { runBlock (p); });
+    nextBlock.join();
+    p.removeListener (&spy);
+
+    EXPECT_FLOAT_EQ (valueOf (p, "Input B"), 0.7f);
+    EXPECT_FLOAT_EQ (p.getParameters().getRawParameterValue ("Input B")->load(), 0.7f);
+    EXPECT_TRUE (spy.begun.empty());
+
+    // The engine heard the partner's value in the same block.
+    bool sentB = false;
+    for (const auto& [index, value] : p.recorder->takeSent())
+        sentB = sentB || (index == VEN::paramInputB && value == 0.7f);
+    EXPECT_TRUE (sentB);
 }
 
 // A value that is not a number (as a host might send; infinities are clamped

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 using namespace zervb::test;
 
@@ -187,6 +188,20 @@ TEST (SessionState, LinksActWhileRestoring)
 
     RecordingProcessor restored;
     restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_FLOAT_EQ (valueOf (restored, "Input A"), 0.3f);
+    EXPECT_FLOAT_EQ (valueOf (restored, "Input B"), 0.3f);
+}
+
+// Hosts restore on whatever thread they like (a VST3 host's own thread is
+// not the plug-in's message thread); the links then act in document order
+// all the same, each value passed on before the next is set.
+TEST (SessionState, LinksActInDocumentOrderOnAnyThread)
+{
+    const auto blob = blobFor (R"(<OK><PARAM id="Input A" value="0.7"/><PARAM id="Input B" value="0.3"/><PARAM id="Link" value="0"/></OK>)");
+
+    RecordingProcessor restored;
+    std::thread host ([&] { restored.setStateInformation (blob.getData(), (int) blob.getSize()); });
+    host.join();
     EXPECT_FLOAT_EQ (valueOf (restored, "Input A"), 0.3f);
     EXPECT_FLOAT_EQ (valueOf (restored, "Input B"), 0.3f);
 }

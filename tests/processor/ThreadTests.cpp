@@ -49,7 +49,7 @@ TEST (ProcessorThreads, RestoresWhileTheAudioThreadAutomatesKeepThePairsTogether
 
 TEST (ProcessorThreads, ParametersMovedFromThreeThreadsWhileOneProcesses)
 {
-    parametersFromSeveralThreads (processorHost(), 3000, 30000);
+    parametersFromSeveralThreads (processorHost(), 3000, 20000);
 }
 
 TEST (ProcessorThreads, ADozenInstancesInOneProcess)

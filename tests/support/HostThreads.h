@@ -384,7 +384,6 @@ inline void parametersFromSeveralThreads (const Host& host, int blocks, int minM
             {
                 host.move (*moved[which (random)], value (random));
                 --movesLeft;
-                std::this_thread::yield();
             }
         }, host.idle);
         audio.join();
