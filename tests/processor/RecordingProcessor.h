@@ -6,6 +6,12 @@
 #include <utility>
 #include <vector>
 
+namespace juce
+{
+// JUCE's own message pump step (the product is built without modal loops).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace zervb::test
 {
 
@@ -71,10 +77,21 @@ inline float valueOf (VEN::BaseProcessor& p, const juce::String& id)
     return param (p, id).getValue();
 }
 
-// As a host or the editor moves a parameter.
+// Runs what the message thread has been asked to do, as its event loop does
+// between two of the editor's or the host's calls.
+inline void deliverMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
+// As a host or the editor moves a parameter on the message thread, which
+// then returns to its event loop.
 inline void move (VEN::BaseProcessor& p, const juce::String& id, float normalised)
 {
     param (p, id).setValueNotifyingHost (normalised);
+    deliverMessages();
 }
 
 template <typename Sample = float>

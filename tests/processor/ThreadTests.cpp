@@ -2,13 +2,7 @@
 // cases run against the built plug-in in tests/hosts).
 
 #include "HostThreads.h"
-#include "ZERVBProcessor.h"
-
-namespace juce
-{
-// JUCE's own message pump step (the product is built without modal loops).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include "RecordingProcessor.h"
 
 namespace
 {
@@ -25,7 +19,7 @@ Host processorHost()
     host.automate = [] (juce::AudioProcessorParameter& p, float v) { p.setValueNotifyingHost (v); };
     host.move = host.automate;
     host.idle = [] {
-        juce::dispatchNextMessageOnSystemQueue (true);
+        zervb::test::deliverMessages();
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     };
     host.valueOf = [] (juce::AudioProcessor& p, const juce::String& name) { return parameterNamed (p, name)->getValue(); };
