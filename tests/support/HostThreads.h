@@ -377,12 +377,14 @@ inline void parametersFromSeveralThreads (const Host& host, int blocks, int minM
         onThreads (3, [&] (int t) {
             std::minstd_rand random ((unsigned) (100 + t));
             std::uniform_int_distribution<size_t> which (0, moved.size() - 1);
-            // Levels stay clear of the ends, so that no clamping changes a
-            // pair's offset.
-            std::uniform_real_distribution<float> value (0.3f, 0.7f);
+            // A pair stands apart by the moves not yet passed on; levels keep
+            // close to the middle, so that no partner clamps at an end,
+            // which would change the pair's offset for good.
+            std::uniform_real_distribution<float> value (0.3f, 0.7f), level (0.45f, 0.55f);
             while (! audioDone)
             {
-                host.move (*moved[which (random)], value (random));
+                const auto i = which (random);
+                host.move (*moved[i], i < 4 ? level (random) : value (random));
                 --movesLeft;
             }
         }, host.idle);
