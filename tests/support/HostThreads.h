@@ -142,6 +142,16 @@ inline void prepare (juce::AudioProcessor& plugin, double rate, int blockSize)
     plugin.prepareToPlay (rate, blockSize);
 }
 
+// JUCE's LV2 hosting shares one lilv world between its instances and
+// prepares them without a lock of its own, so a host prepares them one at a
+// time (the plug-ins themselves may be prepared on any thread).
+inline void prepareOneAtATime (juce::AudioProcessor& plugin, double rate, int blockSize)
+{
+    static std::mutex preparing;
+    const std::lock_guard<std::mutex> lock (preparing);
+    prepare (plugin, rate, blockSize);
+}
+
 // Runs `work(i)` on `count` threads at once and waits for all of them,
 // turning the message thread's event loop meanwhile as a host's does (JUCE's
 // hosting waits for it while preparing and releasing a plug-in).
@@ -226,7 +236,7 @@ inline void instancesOnSeveralThreads (const Host& host, int threadCount, int ro
             auto& mine = made[(size_t) i];
             if (host.createsAnywhere)
                 mine = host.create();
-            prepare (*mine, rate, blockSize);
+            prepareOneAtATime (*mine, rate, blockSize);
             renders[(size_t) i] = render (*mine, blockSize, blocks);
             if (host.createsAnywhere)
                 mine.reset();
@@ -270,11 +280,11 @@ inline void destructionWhileBusy (const Host& host, int threadCount, int rounds)
                 second = host.create();
             }
 
-            prepare (*first, rate, blockSize);
+            prepareOneAtATime (*first, rate, blockSize);
             if (host.createsAnywhere)
                 first.reset();
 
-            prepare (*second, rate, blockSize);
+            prepareOneAtATime (*second, rate, blockSize);
             auto* spring = parameterNamed (*second, "Spring");
             const auto out = render (*second, blockSize, blocksIntoLoad + 4, [&] (int block) {
                 if (block == 4)
