@@ -7,9 +7,9 @@
 namespace
 {
     // Asking JUCE takes a mutex, which the audio thread must not; a thread
-    // asks once. (The message thread moves only when a VST3 host hands its
-    // own event loop to the plug-in, and then JUCE's former one has
-    // stopped.)
+    // asks once. The message thread moves only when a VST3 host hands its
+    // own event loop to the plug-in, and then JUCE's former one has stopped,
+    // so two live threads never both take themselves for it.
     bool isMessageThread()
     {
         static thread_local int known = -1;
@@ -44,7 +44,6 @@ ParameterLink::ParameterLink (juce::AudioProcessorValueTreeState& stateToUse, co
 
 ParameterLink::~ParameterLink()
 {
-    cancelPendingUpdate();
     state->removeParameterListener (ids[0], this);
     state->removeParameterListener (ids[1], this);
 }
@@ -58,14 +57,11 @@ void ParameterLink::parameterChanged (const juce::String& parameterID, float new
 {
     const int side = parameterID == ids[0] ? 0 : 1;
 
-    // Posting allocates and locks, which only the message thread may.
-    if (record (side, sides[side]->convertTo0to1 (newValue)) && isMessageThread())
-        triggerAsyncUpdate();
-}
-
-void ParameterLink::handleAsyncUpdate()
-{
-    settle();
+    if (record (side, sides[side]->convertTo0to1 (newValue)) && isMessageThread() && tryBeginPass())
+    {
+        moveSide (1 - side, Pass::message);
+        endPass();
+    }
 }
 
 bool ParameterLink::record (int side, float value)
