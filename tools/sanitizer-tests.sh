@@ -8,30 +8,13 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build-sanitize}"
 
-"$root/tools/install-deps.sh"
-
-launcher=()
-if command -v ccache > /dev/null; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-
-# -O1 keeps a Debug build with sanitizers fast enough to run the engine's
-# long renders; assertions stay on (no NDEBUG in Debug).
-flags="-O1 -g -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" \
-    -DZERVB_BUILD_TESTS=ON \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
-    -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined"
-
 suites=(dsp/zervb_dsp_tests ir/zervb_ir_tests engine/zervb_engine_tests realtime/zervb_realtime_tests
         processor/zervb_processor_tests)
 targets=()
 for suite in "${suites[@]}"; do
     targets+=("$(basename "$suite")")
 done
-cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
+"$root/tools/sanitized-build.sh" "$build" address,undefined "-fno-sanitize-recover=all" "${targets[@]}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -9,23 +9,6 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build-tsan}"
 
-"$root/tools/install-deps.sh"
-
-launcher=()
-if command -v ccache > /dev/null; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-
-# Everything is instrumented, JUCE included: an atomic in uninstrumented code
-# looks like a race to the sanitizer.
-flags="-O1 -g -fsanitize=thread -fno-omit-frame-pointer"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" \
-    -DZERVB_BUILD_TESTS=ON \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
-    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
-    -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=thread"
-
 # The processor and hosted suites are not clean under it yet: the links
 # still move a partner inside the message thread's own notification (a lock
 # order the sanitizer reports), and JUCE's LV2 hosting prepares and frees
@@ -35,7 +18,9 @@ targets=()
 for suite in "${suites[@]}"; do
     targets+=("$(basename "$suite")")
 done
-cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
+# Everything is instrumented, JUCE included: an atomic in uninstrumented code
+# looks like a race to the sanitizer.
+"$root/tools/sanitized-build.sh" "$build" thread "" "${targets[@]}"
 
 # second_deadlock_stack names both sides of a lock-order report.
 export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0:suppressions=$root/tools/thread-sanitizer.supp"
