@@ -7,9 +7,9 @@
 namespace
 {
     // Asking JUCE takes a mutex, which the audio thread must not; a thread
-    // asks once. The message thread moves only when a VST3 host hands its
-    // own event loop to the plug-in, and then JUCE's former one has stopped,
-    // so two live threads never both take themselves for it.
+    // asks once. (The message thread moves only when a VST3 host hands its
+    // own event loop to the plug-in, and then JUCE's former one has
+    // stopped.)
     bool isMessageThread()
     {
         static thread_local int known = -1;
@@ -44,6 +44,7 @@ ParameterLink::ParameterLink (juce::AudioProcessorValueTreeState& stateToUse, co
 
 ParameterLink::~ParameterLink()
 {
+    cancelPendingUpdate();
     state->removeParameterListener (ids[0], this);
     state->removeParameterListener (ids[1], this);
 }
@@ -57,11 +58,14 @@ void ParameterLink::parameterChanged (const juce::String& parameterID, float new
 {
     const int side = parameterID == ids[0] ? 0 : 1;
 
-    if (record (side, sides[side]->convertTo0to1 (newValue)) && isMessageThread() && tryBeginPass())
-    {
-        moveSide (1 - side, Pass::message);
-        endPass();
-    }
+    // Posting allocates and locks, which only the message thread may.
+    if (record (side, sides[side]->convertTo0to1 (newValue)) && isMessageThread())
+        triggerAsyncUpdate();
+}
+
+void ParameterLink::handleAsyncUpdate()
+{
+    settle();
 }
 
 bool ParameterLink::record (int side, float value)

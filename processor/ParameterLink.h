@@ -14,21 +14,22 @@
 // the partner from inside that call takes the partner's locks too, so two
 // threads moving the two sides would each wait for the other's. Instead a
 // change only records the movement it owes the partner (any thread, lock
-// free), and the movements are passed on from places that hold no other
+// free), and the movements are passed on from places that hold no
 // parameter's lock:
-//  - the message thread passes its own changes on at once, inside the call,
-//    so the editor, programs and restores see the partner follow in step; it
-//    is the only thread that ever holds two parameters' locks, so no other
-//    thread can hold them the other way round;
-//  - the audio thread passes on what other threads recorded at the start of
-//    each block (values only: hosts expect change gestures from the message
+//  - a change on the message thread (the editor, a host's own edits) is
+//    passed on as soon as that thread is back in its event loop, with change
+//    gestures;
+//  - the audio thread passes on what was recorded at the start of each
+//    block (values only: hosts expect change gestures from the message
 //    thread alone);
-//  - code that sets several parameters in a row on another thread (a
-//    restore, a program, the renderer) settles the links after each value.
+//  - code that sets several parameters in a row (a restore, a program, the
+//    renderer) settles the links after each value, so that each movement is
+//    passed on before the next value is set.
 // Only one thread passes movements on at a time, so two can never read and
 // write the same partner over each other; one that finds another at it
-// leaves its movement to that one's next pass or to the next block.
-class ParameterLink : public juce::AudioProcessorValueTreeState::Listener
+// leaves its movements to that one's pass or to the next block.
+class ParameterLink : public juce::AudioProcessorValueTreeState::Listener,
+                      private juce::AsyncUpdater
 {
 public:
     // Message thread, at construction of the processor.
@@ -52,6 +53,8 @@ public:
     std::atomic<bool> enabled { false };
 
 private:
+    void handleAsyncUpdate() override;
+
     enum class Pass
     {
         audio,   // values only

@@ -3,6 +3,12 @@
 #include "EditorFixture.h"
 #include "ParameterLink.h"
 
+namespace juce
+{
+// JUCE's own message pump step (the product is built without modal loops).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace EditorTest
 {
 namespace
@@ -68,6 +74,12 @@ namespace
         setParameter (2, 0.3f);
         setParameter (15, 1.0f);
         e.getKnobs()[2]->setValue (0.7, juce::sendNotificationSync); // Input A
+
+        // The link moves the partner once the message thread is back in its
+        // event loop, never inside Input A's own change notification.
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
 
         EXPECT_NEAR (parameterValue (2), 0.5f, 1.0e-6f);
         EXPECT_NEAR (e.getKnobs()[3]->getValue(), 0.5, 1.0e-6); // Input B

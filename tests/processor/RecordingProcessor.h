@@ -77,8 +77,8 @@ inline float valueOf (VEN::BaseProcessor& p, const juce::String& id)
     return param (p, id).getValue();
 }
 
-// Runs what the message thread has been asked to do, as a host's event loop
-// does while its other threads work.
+// Runs what the message thread has been asked to do, as its event loop does
+// between two of the editor's or the host's calls.
 inline void deliverMessages()
 {
     while (juce::dispatchNextMessageOnSystemQueue (true))
@@ -86,10 +86,12 @@ inline void deliverMessages()
     }
 }
 
-// As a host or the editor moves a parameter.
+// As a host or the editor moves a parameter on the message thread, which
+// then returns to its event loop.
 inline void move (VEN::BaseProcessor& p, const juce::String& id, float normalised)
 {
     param (p, id).setValueNotifyingHost (normalised);
+    deliverMessages();
 }
 
 template <typename Sample = float>

@@ -387,10 +387,12 @@ inline void parametersFromSeveralThreads (const Host& host, int blocks, int minM
         onThreads (3, [&] (int t) {
             std::minstd_rand random ((unsigned) (100 + t));
             std::uniform_int_distribution<size_t> which (0, moved.size() - 1);
-            // A pair stands apart by the moves not yet passed on; levels keep
-            // close to the middle, so that no partner clamps at an end,
-            // which would change the pair's offset for good.
-            std::uniform_real_distribution<float> value (0.3f, 0.7f), level (0.45f, 0.55f);
+            // Moves of both sides of a pair that meet between two passes
+            // all count, so the pair wanders as a whole by the sum of their
+            // steps; the levels' steps are kept tiny so that it never
+            // reaches an end, where a partner clamps and the pair's offset
+            // changes by design.
+            std::uniform_real_distribution<float> value (0.3f, 0.7f), level (0.4995f, 0.5005f);
             while (! audioDone)
             {
                 const auto i = which (random);
