@@ -100,6 +100,9 @@ TEST_P (Hosted, ListsAndRecallsTheFactoryPrograms)
     auto* mix = findParameter (*plugin, "Mix");
     ASSERT_NE (spring, nullptr);
     ASSERT_NE (mix, nullptr);
+    // The host rereads the values when the plug-in's notice reaches its
+    // event loop.
+    zervb::test::pumpMessagesUntil ([&] { return std::abs (spring->getValue() - 0.4f) < 1.0e-6f; });
     EXPECT_NEAR (spring->getValue(), 0.4f, 1.0e-6f) << "Spring C";
     EXPECT_NEAR (mix->getValue(), 0.28651f, 1.0e-5f);
     plugin->releaseResources();

@@ -58,6 +58,7 @@ Host hostedHost (Format format)
         return plugin;
     };
     host.createsAnywhere = false;
+    host.prepare = prepareAsJuceHostsDo;
     // A hosted parameter's value travels to the plug-in with the next block
     // (and, for VST3, to its controller through the message thread).
     host.automate = [] (juce::AudioProcessorParameter& p, float v) { p.setValue (v); };

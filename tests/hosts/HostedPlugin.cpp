@@ -66,6 +66,21 @@ void pumpMessages (int milliseconds)
             juce::Thread::sleep (1);
 }
 
+bool pumpMessagesUntil (const std::function<bool()>& arrived, int limitMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMilliseconds;
+
+    while (! arrived())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+
+        pumpMessages (5);
+    }
+
+    return true;
+}
+
 void runBlocks (juce::AudioPluginInstance& instance, int blocks)
 {
     juce::AudioBuffer<float> buffer (2, 512);

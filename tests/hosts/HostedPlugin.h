@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -32,6 +33,10 @@ juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, cons
 
 // Lets the message thread's queue run for a while, as a host's event loop does.
 void pumpMessages (int milliseconds);
+
+// Lets it run until `arrived` holds or up to `limitMilliseconds` (what a
+// slow machine or a sanitizer build may need); whether it arrived.
+bool pumpMessagesUntil (const std::function<bool()>& arrived, int limitMilliseconds = 5000);
 
 // Parameter changes, program changes and restored state travel between a
 // host and its plug-in with the audio blocks (and, for VST3, back to the

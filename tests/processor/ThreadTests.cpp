@@ -14,6 +14,7 @@ Host processorHost()
     Host host;
     host.create = [] { return std::make_unique<VEN::ZERVBProcessor>(); };
     host.createsAnywhere = true;
+    host.prepare = prepare;
     // JUCE's format wrappers set an automated value and announce it on the
     // audio thread before the block; so does any thread that moves one.
     host.automate = [] (juce::AudioProcessorParameter& p, float v) { p.setValueNotifyingHost (v); };

@@ -142,13 +142,16 @@ inline void prepare (juce::AudioProcessor& plugin, double rate, int blockSize)
     plugin.prepareToPlay (rate, blockSize);
 }
 
-// JUCE's LV2 hosting shares one lilv world between its instances and
-// prepares them without a lock of its own, so a host prepares them one at a
-// time (the plug-ins themselves may be prepared on any thread).
-inline void prepareOneAtATime (juce::AudioProcessor& plugin, double rate, int blockSize)
+// JUCE's hosting prepares its instances the way JUCE's own hosts do: one at
+// a time, with the message thread held (its LV2 hosting shares one lilv
+// world between instances and makes a new instance of the plug-in in
+// prepareToPlay while its event loop may read the old one). The plug-ins
+// themselves are prepared on any thread at once.
+inline void prepareAsJuceHostsDo (juce::AudioProcessor& plugin, double rate, int blockSize)
 {
     static std::mutex preparing;
     const std::lock_guard<std::mutex> lock (preparing);
+    const juce::MessageManagerLock messageThreadHeld;
     prepare (plugin, rate, blockSize);
 }
 
@@ -195,6 +198,8 @@ struct Host
     // JUCE's hosting creates and destroys instances on the message thread
     // only; the processor may be made and dropped on any thread.
     bool createsAnywhere = false;
+    // Prepares an instance on a thread other than the message thread.
+    std::function<void (juce::AudioProcessor&, double, int)> prepare;
     // A value set on the audio thread right before a block (automation).
     std::function<void (juce::AudioProcessorParameter&, float)> automate;
     // A value set from any other thread (an editor, a host's own threads).
@@ -236,7 +241,7 @@ inline void instancesOnSeveralThreads (const Host& host, int threadCount, int ro
             auto& mine = made[(size_t) i];
             if (host.createsAnywhere)
                 mine = host.create();
-            prepareOneAtATime (*mine, rate, blockSize);
+            host.prepare (*mine, rate, blockSize);
             renders[(size_t) i] = render (*mine, blockSize, blocks);
             if (host.createsAnywhere)
                 mine.reset();
@@ -280,11 +285,11 @@ inline void destructionWhileBusy (const Host& host, int threadCount, int rounds)
                 second = host.create();
             }
 
-            prepareOneAtATime (*first, rate, blockSize);
+            host.prepare (*first, rate, blockSize);
             if (host.createsAnywhere)
                 first.reset();
 
-            prepareOneAtATime (*second, rate, blockSize);
+            host.prepare (*second, rate, blockSize);
             auto* spring = parameterNamed (*second, "Spring");
             const auto out = render (*second, blockSize, blocksIntoLoad + 4, [&] (int block) {
                 if (block == 4)
