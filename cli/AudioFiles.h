@@ -19,6 +19,10 @@ struct LoadedAudio
 // WAV, AIFF, FLAC or Ogg Vorbis.
 LoadedAudio readAudioFile (const juce::File& file);
 
+// Whether the two names reach one file: the same path, or through "./", a
+// symlink or a hard link to an existing file.
+bool sameFile (const juce::File& a, const juce::File& b);
+
 // Whether `file` names a format and folder that can take samples of
 // `bitDepth`, so a render can stop before it starts; returns an error text or "".
 juce::String checkOutputFile (const juce::File& file, int bitDepth);

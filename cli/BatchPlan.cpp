@@ -1,5 +1,8 @@
 #include "BatchPlan.h"
 
+#include "AudioFiles.h"
+
+#include <algorithm>
 #include <map>
 
 namespace zervb::cli
@@ -22,10 +25,6 @@ BatchPlan planBatch (const juce::StringArray& inputNames, const juce::File& fold
     }
 
     std::map<juce::String, const BatchJob*> writing; // output path -> the job that writes it
-    std::map<juce::String, const BatchJob*> reading; // input path -> the job that reads it
-    for (const auto& job : plan.jobs)
-        reading.emplace (job.input.getFullPathName(), &job);
-
     for (const auto& job : plan.jobs)
     {
         const auto output = job.output.getFullPathName();
@@ -38,9 +37,11 @@ BatchPlan planBatch (const juce::StringArray& inputNames, const juce::File& fold
             return plan;
         }
 
-        if (const auto replaced = reading.find (output); replaced != reading.end())
+        const auto replaced = std::find_if (plan.jobs.begin(), plan.jobs.end(),
+                                            [&job] (const BatchJob& other) { return sameFile (job.output, other.input); });
+        if (replaced != plan.jobs.end())
         {
-            plan.error = "the output for " + job.inputName + " would replace the input " + replaced->second->inputName
+            plan.error = "the output for " + job.inputName + " would replace the input " + replaced->inputName
                        + "; choose another -d folder";
             return plan;
         }

@@ -76,6 +76,8 @@ int reportWritten (const juce::File& file, const FileResult& result)
 
 int renderOne (const RenderOptions& options)
 {
+    const auto outputFile = options.outputPath.isNotEmpty() ? fromWorkingDirectory (options.outputPath)
+                                                            : defaultOutputFile (options);
     LoadedAudio source;
 
     if (options.inputPaths.isEmpty())
@@ -85,13 +87,15 @@ int renderOne (const RenderOptions& options)
     }
     else
     {
-        source = readAudioFile (fromWorkingDirectory (options.inputPaths[0]));
+        const auto inputFile = fromWorkingDirectory (options.inputPaths[0]);
+
+        if (sameFile (inputFile, outputFile))
+            return failWith ("the output would replace the input " + options.inputPaths[0] + "; choose another -o name", 2);
+
+        source = readAudioFile (inputFile);
         if (source.error.isNotEmpty())
             return failWith (source.error);
     }
-
-    const auto outputFile = options.outputPath.isNotEmpty() ? fromWorkingDirectory (options.outputPath)
-                                                            : defaultOutputFile (options);
 
     if (auto error = checkOutputFile (outputFile, options.bitDepth); error.isNotEmpty())
         return failWith (error);

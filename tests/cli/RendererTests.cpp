@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <unistd.h>
+
 namespace
 {
 
@@ -165,6 +167,41 @@ TEST_F (Renderer, AFailedRenderLeavesAnExistingOutputAlone)
     const auto run = runRenderer ({ "tone.wav", "--set", "Wobble=1", "-o", "out.wav" }, scratch);
     EXPECT_NE (run.exitCode, 0);
     EXPECT_EQ (existing.loadFileAsString(), "precious");
+}
+
+// However the output names the input (its own name, "./", the full path, a
+// symlink or a hard link to it, or a -d folder that is the inputs' own
+// through a symlink), the render is refused and the recording kept.
+TEST_F (Renderer, RenderingOntoTheInputIsRefusedHoweverTheOutputNamesIt)
+{
+    const auto tone = writeTone ("take.wav", 1, 48000.0, 0.2);
+    juce::MemoryBlock original;
+    ASSERT_TRUE (tone.loadFileAsData (original));
+
+    ASSERT_TRUE (tone.createSymbolicLink (scratch.getChildFile ("link.wav"), false));
+    ASSERT_EQ (::link (tone.getFullPathName().toRawUTF8(), scratch.getChildFile ("hard.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (scratch.createSymbolicLink (scratch.getChildFile ("same-folder"), false));
+
+    const std::vector<std::pair<const char*, juce::StringArray>> cases {
+        { "its own name", { "take.wav", "-o", "take.wav" } },
+        { "through ./", { "take.wav", "-o", "./take.wav" } },
+        { "the full path", { "take.wav", "-o", tone.getFullPathName() } },
+        { "a symlink to it", { "take.wav", "-o", "link.wav" } },
+        { "a hard link to it", { "take.wav", "-o", "hard.wav" } },
+        { "the input through a symlink", { "link.wav", "-o", "take.wav" } },
+        { "a batch into a symlink of its folder", { "take.wav", "-d", "same-folder" } },
+    };
+
+    for (const auto& [what, args] : cases)
+    {
+        const auto run = runRenderer (args, scratch);
+        EXPECT_EQ (run.exitCode, 2) << what << ": " << run.output;
+        EXPECT_TRUE (run.output.contains ("would replace the input")) << what << ": " << run.output;
+
+        juce::MemoryBlock now;
+        ASSERT_TRUE (tone.loadFileAsData (now));
+        EXPECT_TRUE (now == original) << what << ": the recording was changed";
+    }
 }
 
 struct GoodCase
