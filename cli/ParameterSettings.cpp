@@ -1,5 +1,6 @@
 #include "ParameterSettings.h"
 
+#include "PlainValues.h"
 #include "ven_base_processor.h"
 
 namespace zervb::cli
@@ -35,6 +36,16 @@ namespace
         if (t.startsWithChar ('.'))
             t = t.substring (1);
         return t.isNotEmpty() && juce::CharacterFunctions::isDigit (t[0]);
+    }
+
+    // The product's own description of a continuous parameter, found by
+    // name so that a hosted instance's parameters find theirs too.
+    const VEN::ZERVBParameterInfo* tableEntry (const juce::RangedAudioParameter& parameter)
+    {
+        for (const auto& info : VEN::zervbParameters())
+            if (info.style != VEN::ParameterStyle::choice && parameter.getName (1024) == info.name)
+                return &info;
+        return nullptr;
     }
 
     bool isWholeNumber (const juce::String& text)
@@ -99,6 +110,15 @@ juce::String applySetting (juce::AudioProcessor& processor, const RenderOptions:
                  + choice->choices.joinIntoString (", ") + ")";
 
         normalised = choice->convertTo0to1 ((float) index);
+    }
+    else if (const auto* info = tableEntry (*parameter))
+    {
+        const auto plain = readPlainValue (*info, setting.value);
+        if (plain.error.isNotEmpty())
+            return plain.error;
+
+        // The parameter's own parser reads the number in its own unit.
+        normalised = parameter->getValueForText (juce::String (plain.value, 9));
     }
     else
     {

@@ -114,7 +114,7 @@ TEST_F (Renderer, BadInputFailsCleanlyWithoutLeavingAFile)
         { "unknown program", { "tone.wav", "--program", "Cathedral", "-o", "out.wav" }, "unknown program", 1 },
         { "program index out of range", { "tone.wav", "--program", "8", "-o", "out.wav" }, "unknown program", 1 },
         { "unknown parameter", { "tone.wav", "--set", "Wobble=3", "-o", "out.wav" }, "unknown parameter", 1 },
-        { "unparsable value", { "tone.wav", "--set", "Pre Delay=soon", "-o", "out.wav" }, "cannot read a value", 1 },
+        { "unparsable value", { "tone.wav", "--set", "Pre Delay=soon", "-o", "out.wav" }, "takes 0 to 500 ms", 1 },
         { "unknown choice", { "tone.wav", "--set", "Spring=Spring Z", "-o", "out.wav" }, "is not a choice", 1 },
         { "normalised out of range", { "tone.wav", "--set", "Mix=norm:1.5", "-o", "out.wav" }, "between 0 and 1", 1 },
         { "folder missing", { "tone.wav", "-o", "no/such/folder/out.wav" }, "folder does not exist", 1 },

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ZERVBParameters.h"
+
+#include <optional>
+
+namespace zervb::cli
+{
+
+// A continuous parameter's value as a musician types it: a number in the
+// parameter's own unit, or in another unit that converts plainly (s for
+// Pre Delay, kHz for Bass Cut, % for the levels).
+struct PlainRange
+{
+    double lowest, highest;
+    juce::String unit; // the parameter's own, "" for the 0 to 100 levels
+
+    // "0 to 500 ms"
+    juce::String describe() const;
+};
+
+PlainRange plainRangeOf (const VEN::ZERVBParameterInfo& parameter);
+
+struct PlainValue
+{
+    double value = 0.0;  // in the range's own unit
+    juce::String error;  // empty when the text was read and lies in range
+};
+
+// Reads `text` for `parameter` (named in the error), refusing a unit the
+// parameter does not take and a value outside its range, never clamping.
+PlainValue readPlainValue (const VEN::ZERVBParameterInfo& parameter, const juce::String& text);
+
+} // namespace zervb::cli
