@@ -7,9 +7,43 @@
 namespace zervb::cli
 {
 
+namespace
+{
+    juce::String seconds (juce::int64 samples, double sampleRate)
+    {
+        return juce::String ((double) samples / sampleRate, 2) + " s";
+    }
+
+    // How many of the samples a header promises are in the file. WAV and
+    // AIFF keep them uncompressed after the header, so a file cut off in
+    // copying or recording is seen by mapping it: the mapping stops at the
+    // file's real end. (JUCE's readers fill a missing end with silence.)
+    juce::int64 samplesPresent (juce::AudioFormatManager& formats, const juce::File& file, juce::int64 promised)
+    {
+        auto* format = formats.findFormatForFileExtension (file.getFileExtension());
+        if (format == nullptr)
+            return promised;
+
+        std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
+        if (mapped == nullptr)
+            return promised;
+
+        if (! mapped->mapEntireFile())
+            return 0;
+
+        return juce::jmin (promised, mapped->getMappedSection().getEnd());
+    }
+}
+
 LoadedAudio readAudioFile (const juce::File& file)
 {
     LoadedAudio result;
+
+    if (file.isDirectory())
+    {
+        result.error = "cannot read " + file.getFullPathName() + ": it is a folder, not a sound file";
+        return result;
+    }
 
     if (! file.existsAsFile())
     {
@@ -47,10 +81,24 @@ LoadedAudio readAudioFile (const juce::File& file)
         return result;
     }
 
-    result.sampleRate = reader->sampleRate;
-    result.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    const auto present = samplesPresent (formats, file, reader->lengthInSamples);
 
-    if (! reader->read (&result.samples, 0, (int) reader->lengthInSamples, 0, true, true))
+    if (present <= 0)
+    {
+        result.error = file.getFullPathName() + " is cut off before its audio (its header promises "
+                     + seconds (reader->lengthInSamples, reader->sampleRate) + ")";
+        return result;
+    }
+
+    if (present < reader->lengthInSamples)
+        result.warning = file.getFullPathName() + " is cut off: it holds " + seconds (present, reader->sampleRate)
+                       + " of the " + seconds (reader->lengthInSamples, reader->sampleRate)
+                       + " its header promises; rendering what it holds";
+
+    result.sampleRate = reader->sampleRate;
+    result.samples.setSize ((int) reader->numChannels, (int) present);
+
+    if (! reader->read (&result.samples, 0, (int) present, 0, true, true))
         result.error = "cannot read the audio of " + file.getFullPathName();
 
     return result;

@@ -14,9 +14,13 @@ struct LoadedAudio
     juce::AudioBuffer<float> samples;
     double sampleRate = 0.0;
     juce::String error;
+    juce::String warning; // read, but not all the header promised (a cut-off file)
 };
 
-// WAV, AIFF, FLAC or Ogg Vorbis.
+// WAV, AIFF, FLAC or Ogg Vorbis. A WAV or AIFF file that holds less audio
+// than its header promises (cut off while copying or recording) gives what
+// it holds, with a warning that names both lengths; a directory, a missing
+// file or one with no audio gives an error.
 LoadedAudio readAudioFile (const juce::File& file);
 
 // Whether the two names reach one file: the same path, or through "./", a

@@ -39,8 +39,12 @@ namespace
             const auto position = "[" + juce::String (index + 1) + "/" + juce::String (jobs.size()) + "] ";
 
             if (result.error.isEmpty())
+            {
                 printLine (position + job.inputName + " -> " + job.output.getFullPathName() + " ("
                            + juce::String (result.seconds, 2) + " s)");
+                for (const auto& warning : result.warnings)
+                    printLine (position + "warning: " + warning);
+            }
             else
             {
                 printLine (position + job.inputName + " failed: " + result.error);

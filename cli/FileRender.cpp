@@ -4,6 +4,9 @@
 #include "ParameterSettings.h"
 #include "ZERVBProcessor.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace zervb::cli
 {
 
@@ -13,8 +16,12 @@ namespace
                         const RenderOptions& options)
     {
         if (auto error = writeAudioFile (samples, sampleRate, output, options.bitDepth); error.isNotEmpty())
-            return { error };
-        return { {}, samples.getNumSamples() / sampleRate };
+            return FileResult::failure (error);
+
+        FileResult result { {}, samples.getNumSamples() / sampleRate, {} };
+        if (auto clipping = describeClipping (samples, options.bitDepth); clipping.isNotEmpty())
+            result.warnings.add (clipping);
+        return result;
     }
 
     // Whatever the settings, another convolver mixes the dry signal itself:
@@ -44,6 +51,33 @@ namespace
     }
 }
 
+juce::String describeClipping (const juce::AudioBuffer<float>& samples, int bitDepth)
+{
+    // A float file keeps what lies beyond full scale.
+    if (bitDepth == 32)
+        return {};
+
+    long long clipped = 0;
+    float peak = 0.0f;
+    for (int ch = 0; ch < samples.getNumChannels(); ++ch)
+    {
+        const float* data = samples.getReadPointer (ch);
+        for (int i = 0; i < samples.getNumSamples(); ++i)
+        {
+            const float level = std::abs (data[i]);
+            peak = std::max (peak, level);
+            clipped += level > 1.0f ? 1 : 0;
+        }
+    }
+
+    if (clipped == 0)
+        return {};
+
+    const auto peakDb = juce::Decibels::gainToDecibels (peak);
+    return juce::String (clipped) + " samples clipped at full scale (peak " + (peakDb > 0.0f ? "+" : "")
+         + juce::String (peakDb, 1) + " dBFS); lower Output A and B, or write 32-bit float with --bits 32";
+}
+
 FileResult renderToFile (const LoadedAudio& source, const juce::File& output, const RenderOptions& options,
                          const Progress& progress)
 {
@@ -53,7 +87,7 @@ FileResult renderToFile (const LoadedAudio& source, const juce::File& output, co
         [&options] (juce::AudioProcessor& p) { return applyOptions (p, options); }, progress);
 
     if (result.error.isNotEmpty())
-        return { result.error };
+        return FileResult::failure (result.error);
 
     return written (result.output, source.sampleRate, output, options);
 }
@@ -63,18 +97,21 @@ FileResult renderFileToFile (const juce::File& input, const juce::File& output, 
 {
     const auto source = readAudioFile (input);
     if (source.error.isNotEmpty())
-        return { source.error };
+        return FileResult::failure (source.error);
 
     if (auto error = checkOutputFile (output, options.bitDepth); error.isNotEmpty())
-        return { error };
+        return FileResult::failure (error);
 
-    return renderToFile (source, output, options, progress);
+    auto result = renderToFile (source, output, options, progress);
+    if (source.warning.isNotEmpty())
+        result.warnings.insert (0, source.warning);
+    return result;
 }
 
 FileResult writeImpulseResponse (const juce::File& output, const RenderOptions& options)
 {
     if (auto error = checkOutputFile (output, options.bitDepth); error.isNotEmpty())
-        return { error };
+        return FileResult::failure (error);
 
     const double sampleRate = options.impulseSampleRate.value_or (demoSampleRate);
     juce::AudioBuffer<float> impulse (1, 1);
@@ -88,11 +125,11 @@ FileResult writeImpulseResponse (const juce::File& output, const RenderOptions& 
     });
 
     if (result.error.isNotEmpty())
-        return { result.error };
+        return FileResult::failure (result.error);
 
     const int length = lengthAboveSilence (result.output);
     if (length == 0)
-        return { "the impulse response is silent with these settings (are the output levels at 0?)" };
+        return FileResult::failure ("the impulse response is silent with these settings (are the output levels at 0?)");
 
     result.output.setSize (result.output.getNumChannels(), length, true);
     return written (result.output, sampleRate, output, options);

@@ -10,7 +10,16 @@ struct FileResult
 {
     juce::String error;   // empty on success
     double seconds = 0.0; // length of what was written
+    // What the user should know about a written file: an input cut off,
+    // samples clipped by the output format.
+    juce::StringArray warnings;
+
+    static FileResult failure (const juce::String& error) { return { error, 0.0, {} }; }
 };
+
+// What clipping the 16- or 24-bit format does to `samples` (the audio is
+// written as it is): a warning with the count and the peak, or "".
+juce::String describeClipping (const juce::AudioBuffer<float>& samples, int bitDepth);
 
 // Runs `source` through a ZE-RVB processor of its own, set up by `options`,
 // and writes the result to `output`. Safe to call from several threads at once.

@@ -71,6 +71,10 @@ int reportWritten (const juce::File& file, const FileResult& result)
 
     std::cerr << "zervb-render: wrote " << file.getFullPathName() << " (" << juce::String (result.seconds, 2) << " s)"
               << std::endl;
+
+    for (const auto& warning : result.warnings)
+        std::cerr << "zervb-render: warning: " << warning << std::endl;
+
     return 0;
 }
 
@@ -103,7 +107,9 @@ int renderOne (const RenderOptions& options)
     const bool longRender = source.samples.getNumSamples() > progressAfterSeconds * source.sampleRate;
     ProgressBar bar (longRender && isatty (STDERR_FILENO));
 
-    const auto result = renderToFile (source, outputFile, options, [&bar] (double fraction) { bar.update (fraction); });
+    auto result = renderToFile (source, outputFile, options, [&bar] (double fraction) { bar.update (fraction); });
+    if (source.warning.isNotEmpty())
+        result.warnings.insert (0, source.warning);
     return reportWritten (outputFile, result);
 }
 

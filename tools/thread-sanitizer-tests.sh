@@ -1,19 +1,16 @@
 #!/usr/bin/env bash
-# Builds the engine and real-time tests (or the suites named in
-# ZERVB_TSAN_SUITES, such as processor/zervb_processor_tests and
-# hosts/zervb_host_tests) with ThreadSanitizer (Debug at -O1, assertions on) in their own
-# tree and runs them; any report fails the run.
+# Builds the processor, engine, real-time and hosted tests, and the plug-in
+# they host, with ThreadSanitizer (Debug at -O1, assertions on) in their own
+# tree and runs them; any report fails the run. ZERVB_TSAN_SUITES names
+# other suites (for example "engine/zervb_engine_tests"), ZERVB_TSAN_FILTER
+# a gtest filter.
 #   tools/thread-sanitizer-tests.sh [BUILD_DIR]     (default build-tsan/)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build-tsan}"
 
-# The processor and hosted suites are not clean under it yet: the links
-# still move a partner inside the message thread's own notification (a lock
-# order the sanitizer reports), and JUCE's LV2 hosting prepares and frees
-# instances without locks of its own. ZERVB_TSAN_SUITES runs them by hand.
-read -r -a suites <<< "${ZERVB_TSAN_SUITES:-engine/zervb_engine_tests realtime/zervb_realtime_tests}"
+read -r -a suites <<< "${ZERVB_TSAN_SUITES:-processor/zervb_processor_tests engine/zervb_engine_tests realtime/zervb_realtime_tests hosts/zervb_host_tests}"
 targets=()
 for suite in "${suites[@]}"; do
     targets+=("$(basename "$suite")")

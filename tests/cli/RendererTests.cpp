@@ -107,10 +107,12 @@ TEST_F (Renderer, BadInputFailsCleanlyWithoutLeavingAFile)
 {
     writeTone ("tone.wav", 1, 48000.0, 0.2);
     scratch.getChildFile ("notes.wav").replaceWithText ("this is not audio\n");
+    ASSERT_TRUE (scratch.getChildFile ("takes").createDirectory());
 
     const std::vector<BadCase> cases {
         { "missing input", { "missing.wav", "-o", "out.wav" }, "no such file", 1 },
         { "not audio", { "notes.wav", "-o", "out.wav" }, "is not an audio file", 1 },
+        { "a folder as input", { "takes", "-o", "out.wav" }, "it is a folder, not a sound file", 1 },
         { "unknown program", { "tone.wav", "--program", "Cathedral", "-o", "out.wav" }, "unknown program", 1 },
         { "program index out of range", { "tone.wav", "--program", "8", "-o", "out.wav" }, "unknown program", 1 },
         { "unknown parameter", { "tone.wav", "--set", "Wobble=3", "-o", "out.wav" }, "unknown parameter", 1 },
@@ -233,6 +235,7 @@ TEST_F (Renderer, WritesTheRequestedFormatAtTheInputsRate)
 
         const auto run = runRenderer (args, scratch);
         ASSERT_EQ (run.exitCode, 0) << c.what << ": " << run.output;
+        EXPECT_FALSE (run.output.contains ("warning")) << c.what << ": " << run.output;
 
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatReader> reader (
@@ -249,6 +252,61 @@ TEST_F (Renderer, WritesTheRequestedFormatAtTheInputsRate)
 
         scratch.getChildFile ("result.wav").deleteFile();
     }
+}
+
+// A WAV or AIFF cut off in copying renders what it holds, and says so with
+// both lengths, rather than padding the promised length with silence.
+TEST_F (Renderer, ACutOffFileRendersWhatItHoldsWithAWarning)
+{
+    for (const char* name : { "take.wav", "take.aif" })
+    {
+        const auto whole = writeTone (name, 2, 48000.0, 2.0);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (whole.loadFileAsData (bytes));
+        const auto cut = scratch.getChildFile (juce::String ("cut") + whole.getFileExtension());
+        ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize() / 4));
+
+        const auto run = runRenderer ({ cut.getFileName(), "--tail", "0", "-o", "out.wav" }, scratch);
+        ASSERT_EQ (run.exitCode, 0) << name << ": " << run.output;
+        EXPECT_TRUE (run.output.contains ("warning: " + cut.getFullPathName() + " is cut off: it holds 0.50 s of the 2.00 s its header promises"))
+            << name << ": " << run.output;
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (scratch.getChildFile ("out.wav").createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr) << name;
+        EXPECT_NEAR ((double) reader->lengthInSamples, 0.5 * 48000.0, 48.0) << name << ": rendered the promised length";
+    }
+
+    // Cut inside the header: nothing to render.
+    const auto whole = scratch.getChildFile ("take.wav");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (whole.loadFileAsData (bytes));
+    ASSERT_TRUE (scratch.getChildFile ("stub.wav").replaceWithData (bytes.getData(), 30));
+    const auto run = runRenderer ({ "stub.wav", "-o", "out2.wav" }, scratch);
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_FALSE (scratch.getChildFile ("out2.wav").exists());
+}
+
+// Levels that push the wet signal past full scale: the integer file clips and
+// the renderer says how much and how to avoid it; a float file keeps it all.
+TEST_F (Renderer, ClippingIsReportedWithThePeakAndTheRemedy)
+{
+    writeTone ("loud.wav", 2, 48000.0, 0.5);
+    const juce::StringArray hot { "loud.wav", "--tail", "0.5", "--set", "Input A=100", "--set", "Output A=100" };
+
+    auto args = hot;
+    args.addArray ({ "-o", "out24.wav" });
+    const auto clipped = runRenderer (args, scratch);
+    ASSERT_EQ (clipped.exitCode, 0) << clipped.output;
+    EXPECT_TRUE (clipped.output.contains ("samples clipped at full scale (peak +")) << clipped.output;
+    EXPECT_TRUE (clipped.output.contains ("--bits 32")) << clipped.output;
+
+    args = hot;
+    args.addArray ({ "--bits", "32", "-o", "out32.wav" });
+    const auto floating = runRenderer (args, scratch);
+    ASSERT_EQ (floating.exitCode, 0) << floating.output;
+    EXPECT_FALSE (floating.output.contains ("clipped")) << floating.output;
 }
 
 TEST_F (Renderer, WithoutInputRendersTheDemoPhraseUntilTheReverbDiesAway)

@@ -114,14 +114,20 @@ inline Render render (juce::AudioProcessor& plugin, int blockSize, int blocks,
 
     for (int b = 0; b < blocks || (goOn && goOn()); ++b)
     {
-        if (beforeBlock)
-            beforeBlock (b);
-
         const auto* in = signal.data() + (b % blocks) * blockSize;
         for (int ch = 0; ch < 2; ++ch)
             buffer.copyFrom (ch, 0, in, blockSize);
 
-        plugin.processBlock (buffer, midi);
+        {
+            // JUCE's players hold this around each block, and its hosting
+            // takes it to restore a state while the audio runs.
+            const juce::ScopedLock callback (plugin.getCallbackLock());
+
+            if (beforeBlock)
+                beforeBlock (b);
+
+            plugin.processBlock (buffer, midi);
+        }
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < blockSize; ++i)
