@@ -48,6 +48,8 @@ void ZERVBDsp::prepareToPlay (double newSampleRate, int newBlockSize, int newNum
         // its own.
         const auto family = chooseSampleRateFamily (sampleRate);
         const bool reverb = sampleRate <= maxReverbSampleRate;
+        rateGain = family.resample ? sampleRateGain (family.baseRate, family.interpolation, family.decimation)
+                                   : familyRateGain (family.baseRate);
         auto stretched = reverb ? std::async (std::launch::async, [family] { return stretchedSizeTwo (bankFamilyOf (family)); })
                                 : std::future<std::shared_ptr<const DSP::ResponseSet>>();
 
@@ -77,7 +79,6 @@ void ZERVBDsp::prepareSignalChain()
     meters.prepare (sampleRate);
 
     reverbAvailable.store (sampleRate <= maxReverbSampleRate);
-    rateGain = sampleRateGain (sampleRate);
     sizeBlockBuffers();
 }
 

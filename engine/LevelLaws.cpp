@@ -19,28 +19,19 @@ double level (double x)
     return (10000.0 / (10000.0 - r + 1000.0) + 1.0) * r / (r + 3300.0);
 }
 
-double sampleRateGain (double sampleRate)
+double familyRateGain (int baseRate)
 {
-    struct Step
-    {
-        double fromRate;
-        double gain; // 10^(dB / 20)
-    };
+    // -1.5 dB: the 24000 family is stored hotter than the 22050 one.
+    return baseRate == 48000 ? 0.8413951416451951 : 1.0;
+}
 
-    // From the highest rate down; below 48 kHz the gain is 1.
-    static constexpr Step steps[] = {
-        { 192000.0, 0.34276778654645035 }, // -9.3 dB
-        { 176400.0, 0.3589219346450052 },  // -8.9 dB
-        { 96000.0, 0.436515832240166 },    // -7.2 dB
-        { 88200.0, 0.47315125896148047 },  // -6.5 dB
-        { 48000.0, 0.8413951416451951 },   // -1.5 dB
-    };
-
-    for (const auto& step : steps)
-        if (sampleRate >= step.fromRate)
-            return step.gain;
-
-    return 1.0;
+double sampleRateGain (int baseRate, int interpolation, int decimation)
+{
+    // A response resampled by U / D keeps its samples' size but has U / D
+    // times as many of them for the same sound, so the convolution comes out
+    // U / D times louder: scaled back, every rate is as wet as the family's
+    // own.
+    return familyRateGain (baseRate) * (double) decimation / (double) interpolation;
 }
 
 double springGain (int springIndex)

@@ -18,8 +18,13 @@ constexpr double meterScale = 5.3088444423098835;
 // Linear gain of a level control at value x (0 to 1; outside is clamped).
 double level (double x);
 
-// Wet-signal compensation for the sample rate of the working bank.
-double sampleRateGain (double sampleRate);
+// Wet-signal gain of the response family played at `baseRate` (44100 or
+// 48000 Hz) as it is stored.
+double familyRateGain (int baseRate);
+
+// Wet-signal gain at a host rate served by the family at `baseRate`
+// resampled by `interpolation` / `decimation` (1 / 1 when not resampled).
+double sampleRateGain (int baseRate, int interpolation, int decimation);
 
 // Linear gain of a spring's make-up gain.
 double springGain (int springIndex);

@@ -60,33 +60,30 @@ TEST (SpringGain, MakeUpGainPerSpring)
 
 struct RateGainCase
 {
-    double sampleRate;
+    int baseRate;
+    int interpolation;
+    int decimation;
     double decibels;
 };
 
+// The families as stored (0 and -1.5 dB), and resampled: U / D times as many
+// taps, so 20 log10 (U / D) dB less gain.
 const RateGainCase rateGainCases[] = {
-    { 8000.0, 0.0 },
-    { 22050.0, 0.0 },
-    { 44100.0, 0.0 },
-    { 44100.5, 0.0 },
-    { 47999.9, 0.0 },
-    { 48000.0, -1.5 },
-    { 64000.0, -1.5 },
-    { 88199.0, -1.5 },
-    { 88200.0, -6.5 },
-    { 95999.0, -6.5 },
-    { 96000.0, -7.2 },
-    { 176399.0, -7.2 },
-    { 176400.0, -8.9 },
-    { 191999.0, -8.9 },
-    { 192000.0, -9.3 },
-    { 384000.0, -9.3 },
+    { 44100, 1, 1, 0.0 },
+    { 48000, 1, 1, -1.5 },
+    { 44100, 1, 2, 6.020599913279624 },             // 22.05 kHz
+    { 48000, 2, 3, -1.5 + 3.521825181113625 },      // 32 kHz
+    { 44100, 2, 1, -6.020599913279624 },            // 88.2 kHz
+    { 48000, 2, 1, -1.5 - 6.020599913279624 },      // 96 kHz
+    { 48000, 4, 1, -1.5 - 12.041199826559248 },     // 192 kHz
+    { 48000, 8, 1, -1.5 - 18.061799739838872 },     // 384 kHz
 };
 
-TEST (SampleRateGain, TableByRate)
+TEST (SampleRateGain, FamilyGainLessTheResamplingRatio)
 {
     for (const auto& c : rateGainCases)
-        EXPECT_NEAR (VEN::sampleRateGain (c.sampleRate), std::pow (10.0, c.decibels / 20.0), 1e-15) << c.sampleRate;
+        EXPECT_NEAR (VEN::sampleRateGain (c.baseRate, c.interpolation, c.decimation), std::pow (10.0, c.decibels / 20.0), 1e-14)
+            << c.baseRate << " * " << c.interpolation << " / " << c.decimation;
 }
 
 } // namespace

@@ -361,9 +361,9 @@ TEST (Bank, ResampledRatesOnOneEngine)
     // One engine through all three, so that the largest response length
     // seen must survive the later, shorter preparations.
     const Case cases[] = {
-        { 96000.0, 24000, 2, 1, 0.436515832240166, 96 },
-        { 32000.0, 24000, 2, 3, 1.0, 48 },
-        { 22050.0, 22050, 1, 2, 1.0, 48 },
+        { 96000.0, 24000, 2, 1, 0.8413951416451951 * 1.0 / 2.0, 96 },
+        { 32000.0, 24000, 2, 3, 0.8413951416451951 * 3.0 / 2.0, 48 },
+        { 22050.0, 22050, 1, 2, 1.0 * 2.0 / 1.0, 48 },
         // Next to 48 kHz: the 48 kHz family, kept as it is.
         { 48001.0, 24000, 1, 1, 0.8413951416451951, 48 },
     };
