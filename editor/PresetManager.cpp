@@ -16,8 +16,13 @@ PresetManager::PresetManager (BaseProcessor& owner) : processor (owner)
     comboBox.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xffffb341));
 
     comboBox.setLookAndFeel (&lookAndFeel);
+    showCurrentProgram();
     comboBox.onChange = [this] { selectionChanged(); };
     addAndMakeVisible (comboBox);
+
+    // Hosts change programs without telling the editor; a glance a few
+    // times a second keeps the box true.
+    startTimerHz (4);
 }
 
 PresetManager::~PresetManager()
@@ -28,6 +33,18 @@ PresetManager::~PresetManager()
 void PresetManager::resized()
 {
     comboBox.setBounds (getLocalBounds());
+}
+
+void PresetManager::showCurrentProgram()
+{
+    const int id = processor.getCurrentProgram() + 1;
+    if (comboBox.getSelectedId() != id)
+        comboBox.setSelectedId (id, juce::dontSendNotification);
+}
+
+void PresetManager::timerCallback()
+{
+    showCurrentProgram();
 }
 
 void PresetManager::selectionChanged()

@@ -8,8 +8,9 @@ namespace VEN
 {
 
 // A drop-down of the processor's factory programs; choosing one switches
-// the program. It does not follow program changes made by the host.
-class PresetManager : public juce::Component
+// the program. It shows the program in use, also when the host changes it.
+class PresetManager : public juce::Component,
+                      private juce::Timer
 {
 public:
     explicit PresetManager (BaseProcessor& processor);
@@ -21,8 +22,10 @@ public:
 
 private:
     void selectionChanged();
+    void timerCallback() override;
+    void showCurrentProgram();
 
-    // A smaller font, so "No preset Selected" fits the bottom bar's box.
+    // A smaller font, so the longest program name fits the bottom bar's box.
     struct CompactLookAndFeel : juce::LookAndFeel_V4
     {
         juce::Font getComboBoxFont (juce::ComboBox&) override { return juce::Font (13.0f); }

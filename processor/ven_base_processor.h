@@ -113,7 +113,8 @@ protected:
     int numParameters = 0;
     std::array<Program, maxPrograms> programs;
     int numPrograms = 0;
-    int currentProgram = 0;
+    // Set wherever a host changes the program, read by the editor.
+    std::atomic<int> currentProgram { 0 };
     std::unique_ptr<BaseDsp> dsp;
     const juce::String productName;
     juce::AudioProcessorValueTreeState parameters;

@@ -3,6 +3,12 @@
 #include "EditorFixture.h"
 #include "PresetFile.h"
 
+namespace juce
+{
+// JUCE's own message pump step (the product is built without modal loops).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace EditorTest
 {
 namespace
@@ -67,7 +73,7 @@ namespace
         auto& e = openEditor();
         auto& combo = e.getPresetManager().getComboBox();
         EXPECT_EQ (combo.getTextWhenNothingSelected(), "No preset Selected");
-        EXPECT_EQ (combo.getSelectedId(), 0);
+        EXPECT_EQ (combo.getText(), "Default") << "a new editor shows the program in use";
         ASSERT_EQ (combo.getNumItems(), processor.getNumPrograms());
         for (int i = 0; i < combo.getNumItems(); ++i)
         {
@@ -80,6 +86,25 @@ namespace
         combo.setSelectedItemIndex (2, juce::sendNotificationSync);
         EXPECT_EQ (processor.getCurrentProgram(), 2);
         EXPECT_EQ (combo.getText(), processor.getProgramName (2));
+    }
+
+    // A program the host chooses shows in the open editor's box, and in the
+    // next editor's from the start.
+    TEST_F (PresetTest, SelectorShowsTheProgramTheHostChose)
+    {
+        processor.setCurrentProgram (0); // dropped: before any block
+        processor.setCurrentProgram (5);
+        auto& e = openEditor();
+        auto& combo = e.getPresetManager().getComboBox();
+        EXPECT_EQ (combo.getText(), processor.getProgramName (5));
+
+        processor.setCurrentProgram (3);
+        const auto until = juce::Time::getMillisecondCounter() + 2000;
+        while (combo.getText() != processor.getProgramName (3) && juce::Time::getMillisecondCounter() < until)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (5);
+        EXPECT_EQ (combo.getText(), processor.getProgramName (3));
+        EXPECT_EQ (processor.getCurrentProgram(), 3) << "showing it did not choose it again";
     }
 
 } // namespace
