@@ -39,3 +39,14 @@ echo
 echo "Installed ZE-RVB: $HOME/.vst3/ZE-RVB.vst3, $HOME/.lv2/ZE-RVB.lv2,"
 echo "                  $HOME/.local/bin/ZE-RVB (standalone) and $HOME/.local/bin/zervb-render"
 echo "Rendered the demo: $root/zervb-demo.wav"
+
+# The examples and the menu entry find ZE-RVB and zervb-render on the PATH.
+case ":$PATH:" in
+    *":$HOME/.local/bin:"*) ;;
+    *)
+        echo
+        echo "Note: $HOME/.local/bin is not on your PATH, so the shell and the menu entry"
+        echo "      will not find ZE-RVB and zervb-render. Add it, for example with"
+        echo "      echo 'export PATH=\"\$HOME/.local/bin:\$PATH\"' >> ~/.profile   (then log in again)"
+        ;;
+esac

@@ -8,6 +8,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${ZERVB_TEST_BUILD_DIR:-$root/build-tests}"
 
+# What the tests add to what building needs (hosts, a display, checkers).
+"$root/tools/install-deps.sh" --test
+
 "$root/tools/configure-build.sh" "$build" -DZERVB_BUILD_TESTS=ON \
     -DZERVB_WARNINGS_AS_ERRORS="${ZERVB_WARNINGS_AS_ERRORS:-OFF}"
 

@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in debian-packages.txt that are missing.
+# Installs the Debian packages that building and using ZE-RVB need
+# (debian-packages.txt), and with --test those the tests and benchmarks add
+# (debian-packages-test.txt), whichever are missing.
+#   tools/install-deps.sh [--test]
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$here/debian-packages.txt" | grep -v '^$')
+lists=("$here/debian-packages.txt")
+case "${1:-}" in
+    "") ;;
+    --test) lists+=("$here/debian-packages-test.txt") ;;
+    *) echo "usage: tools/install-deps.sh [--test]" >&2; exit 2 ;;
+esac
+
+mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "${lists[@]}" | grep -v '^$')
 
 missing=()
 for package in "${wanted[@]}"; do
@@ -27,5 +37,8 @@ sudo=""
 if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
 fi
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+# Another apt (an unattended upgrade, a software centre) may hold the dpkg
+# lock for a while: wait for it rather than fail at once.
+wait_for_lock=(-o DPkg::Lock::Timeout="${ZERVB_APT_LOCK_TIMEOUT:-600}")
+$sudo apt-get "${wait_for_lock[@]}" update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait_for_lock[@]}" install -y -qq "${missing[@]}"

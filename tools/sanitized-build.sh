@@ -11,7 +11,7 @@ sanitizers="$2"
 extra="$3"
 shift 3
 
-"$root/tools/install-deps.sh"
+"$root/tools/install-deps.sh" --test
 
 launcher=()
 if command -v ccache > /dev/null; then

@@ -52,7 +52,7 @@ die() { echo "[peers] error: $*" >&2; exit 1; }
 
 # --- what is needed ----------------------------------------------------------
 
-"$root/tools/install-deps.sh"
+"$root/tools/install-deps.sh" --test
 
 lv2_build="$build/processor/ZERVB_artefacts/Release/LV2"
 render="$build/cli/zervb-render"
@@ -120,7 +120,7 @@ zervb_info="$(lv2info "$zervb_uri" 2>&1 || true)"
 grep -q "Bundle:[[:space:]]*file://$lv2_build/ZE-RVB.lv2/" <<< "$zervb_info" \
     || die "lv2info does not find ZE-RVB in $lv2_build"
 for uri in "$lsp_uri" "$ir_uri" "$pass_uri"; do
-    lv2info "$uri" > /dev/null 2>&1 || die "$uri is not installed (tools/install-deps.sh installs it)"
+    lv2info "$uri" > /dev/null 2>&1 || die "$uri is not installed (tools/install-deps.sh --test installs it)"
 done
 
 # --- the response all three convolve with ------------------------------------
