@@ -156,6 +156,12 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    if (options.showVersion)
+    {
+        std::cout << "zervb-render " << ZERVB_VERSION << std::endl;
+        return 0;
+    }
+
     if (options.showList)
     {
         VEN::ZERVBProcessor processor;

@@ -65,6 +65,10 @@ ParseResult parseArguments (const juce::StringArray& args)
         {
             o.showList = true;
         }
+        else if (arg == "--version")
+        {
+            o.showVersion = true;
+        }
         else if (arg == "--double")
         {
             o.doublePrecision = true;
@@ -153,7 +157,7 @@ ParseResult parseArguments (const juce::StringArray& args)
         }
     }
 
-    if (o.showHelp || o.showList)
+    if (o.showHelp || o.showList || o.showVersion)
         return result;
 
     if (o.impulseResponsePath.isNotEmpty())

@@ -32,6 +32,7 @@ struct RenderOptions
     std::optional<double> tailSeconds; // empty: until the reverb has died away
     bool showList = false;
     bool showHelp = false;
+    bool showVersion = false;
 
     bool isBatch() const { return outputFolder.isNotEmpty(); }
 };

@@ -331,6 +331,10 @@ TEST_F (Renderer, HelpAndListExitCleanly)
     EXPECT_EQ (help.exitCode, 0);
     EXPECT_TRUE (help.output.contains ("Usage: zervb-render"));
 
+    const auto version = runRenderer ({ "--version" }, scratch);
+    EXPECT_EQ (version.exitCode, 0);
+    EXPECT_TRUE (version.output.startsWith ("zervb-render " ZERVB_VERSION)) << version.output;
+
     const auto list = runRenderer ({ "--list" }, scratch);
     EXPECT_EQ (list.exitCode, 0);
     EXPECT_TRUE (list.output.contains ("Pre Delay"));
