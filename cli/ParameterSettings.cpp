@@ -139,6 +139,18 @@ juce::String applySetting (juce::AudioProcessor& processor, const RenderOptions:
     return {};
 }
 
+juce::String completionsFor (juce::AudioProcessor& processor, const juce::String& option)
+{
+    juce::StringArray lines;
+    if (option == "--program")
+        for (int i = 0; i < processor.getNumPrograms(); ++i)
+            lines.add (processor.getProgramName (i));
+    else if (option == "--set")
+        for (const auto& name : parameterNames (processor))
+            lines.add (name + "=");
+    return lines.joinIntoString ("\n") + (lines.isEmpty() ? "" : "\n");
+}
+
 juce::String describeParametersAndPrograms (juce::AudioProcessor& processor)
 {
     juce::String text = "Parameters (name: range, default):\n";
@@ -153,6 +165,8 @@ juce::String describeParametersAndPrograms (juce::AudioProcessor& processor)
 
         if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged))
             text << choice->choices.joinIntoString (" | ");
+        else if (const auto* info = tableEntry (*ranged))
+            text << describeForList (*info);
         else
             text << ranged->getText (0.0f, 1024) << " to " << ranged->getText (1.0f, 1024);
 

@@ -11,6 +11,10 @@ namespace zervb::cli
 juce::String applyProgram (juce::AudioProcessor& processor, const juce::String& nameOrIndex);
 juce::String applySetting (juce::AudioProcessor& processor, const RenderOptions::Setting& setting);
 
+// What the shell completes the value of --program or --set to, one a line:
+// the program names, or each parameter's name and "=".
+juce::String completionsFor (juce::AudioProcessor& processor, const juce::String& option);
+
 // The parameters with their ranges and defaults, and the programs.
 juce::String describeParametersAndPrograms (juce::AudioProcessor& processor);
 

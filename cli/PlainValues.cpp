@@ -91,6 +91,24 @@ PlainRange plainRangeOf (const VEN::ZERVBParameterInfo& parameter)
     return { 0.0, 1.0, {} };
 }
 
+juce::String describeForList (const VEN::ZERVBParameterInfo& parameter)
+{
+    const auto range = plainRangeOf (parameter);
+    auto text = range.describe();
+
+    juce::StringArray others;
+    for (const auto& [name, factor] : unitsOf (parameter.style))
+        if (name != range.unit)
+            others.add (name);
+
+    if (range.unit.isEmpty())
+        text << " (the panel's 0 to 10, times ten)";
+    else if (! others.isEmpty())
+        text << " (or " << others.joinIntoString (", ") << ")";
+
+    return text;
+}
+
 PlainValue readPlainValue (const VEN::ZERVBParameterInfo& parameter, const juce::String& text)
 {
     const auto range = plainRangeOf (parameter);

@@ -21,6 +21,11 @@ struct PlainRange
 
 PlainRange plainRangeOf (const VEN::ZERVBParameterInfo& parameter);
 
+// The range as --list shows it, with the other units a value may be given
+// in and, for the 0 to 100 levels, how they read on the panel's 0 to 10
+// scales: "0 to 500 ms (or s)".
+juce::String describeForList (const VEN::ZERVBParameterInfo& parameter);
+
 struct PlainValue
 {
     double value = 0.0;  // in the range's own unit

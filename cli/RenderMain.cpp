@@ -156,6 +156,13 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    if (options.completeValuesOf.isNotEmpty())
+    {
+        VEN::ZERVBProcessor processor;
+        std::cout << completionsFor (processor, options.completeValuesOf);
+        return 0;
+    }
+
     if (options.showVersion)
     {
         std::cout << "zervb-render " << ZERVB_VERSION << std::endl;

@@ -69,6 +69,12 @@ ParseResult parseArguments (const juce::StringArray& args)
         {
             o.showVersion = true;
         }
+        else if (arg == "--complete")
+        {
+            if (! needValue (value))
+                return fail ("--complete needs an option");
+            o.completeValuesOf = value;
+        }
         else if (arg == "--double")
         {
             o.doublePrecision = true;
@@ -157,7 +163,7 @@ ParseResult parseArguments (const juce::StringArray& args)
         }
     }
 
-    if (o.showHelp || o.showList || o.showVersion)
+    if (o.showHelp || o.showList || o.showVersion || o.completeValuesOf.isNotEmpty())
         return result;
 
     if (o.impulseResponsePath.isNotEmpty())

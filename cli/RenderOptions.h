@@ -33,6 +33,9 @@ struct RenderOptions
     bool showList = false;
     bool showHelp = false;
     bool showVersion = false;
+    // --complete OPTION: the values OPTION takes, for the shell's completion
+    // (not in --help).
+    juce::String completeValuesOf;
 
     bool isBatch() const { return outputFolder.isNotEmpty(); }
 };

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The renderer's generated bash completion, driven as bash-completion drives
 # it: options, fixed values, folders and sound files complete as they should.
-#   bash-completion.sh COMPLETION_FILE
+#   bash-completion.sh COMPLETION_FILE RENDERER
 set -uo pipefail
 
 completion="$(realpath "$1")"
+# Program and parameter names come from the renderer itself.
+PATH="$(dirname "$(realpath "$2")"):$PATH"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
@@ -26,7 +28,11 @@ cases=(
     "zervb-render --bits |16 24 32"
     "zervb-render -d |takes"
     "zervb-render --output-dir t|takes"
-    "zervb-render --program |"
+    "zervb-render --program |Default Dense\\ Bass Front\\ Of\\ House Interstellar Isolated\\ Space Practice\\ Room Stoner\\ Guitar Surf\\ And\\ Turf"
+    "zervb-render --program Surf|Surf\\ And\\ Turf"
+    "zervb-render --program \"Stoner|Stoner\\ Guitar"
+    "zervb-render --set Pre|Pre\\ Delay="
+    "zervb-render --set Spring|Spring= Spring\\ Size="
     "zervb-render |drums.FLAC guitar.wav takes vocal.ogg"
     "zervb-render -o |drums.FLAC guitar.wav notes.txt takes vocal.ogg"
     "zervb-render --ir |drums.FLAC guitar.wav notes.txt takes vocal.ogg"

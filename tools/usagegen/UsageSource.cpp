@@ -90,9 +90,15 @@ bool parseUsage (const std::string& text, Usage& usage, std::string& error)
                 usage.forms.push_back (value);
             else if (key == "files")
                 usage.fileExtensions = value;
+            else if (key == "ask")
+            {
+                std::istringstream words (value);
+                for (std::string word; words >> word;)
+                    usage.askedOptions.push_back (word);
+            }
             else
             {
-                error = "line " + std::to_string (number) + ": expected name:, summary:, usage:, files: or == SECTION";
+                error = "line " + std::to_string (number) + ": expected name:, summary:, usage:, files:, ask: or == SECTION";
                 return false;
             }
             continue;

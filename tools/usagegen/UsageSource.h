@@ -5,6 +5,9 @@
 //   summary: one line for the man page's NAME
 //   usage: [options] INPUT...       (one line per form; may be empty)
 //   files: wav|flac                 (optional: extensions plain arguments complete to)
+//   ask: --program --set            (optional: options whose values the program
+//                                    lists itself, one a line, for
+//                                    `PROGRAM --complete OPTION`)
 //
 //   == SECTION                      (== SECTION [man]: the man page only)
 //   A paragraph of plain text; blank lines separate paragraphs.
@@ -46,6 +49,7 @@ struct Usage
     std::string summary;
     std::vector<std::string> forms;
     std::string fileExtensions; // "wav|flac"; empty: any file
+    std::vector<std::string> askedOptions; // values listed by the program itself
     std::vector<Section> sections;
 
     // The terms of the OPTIONS section, split into names and value.
