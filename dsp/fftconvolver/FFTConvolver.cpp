@@ -199,7 +199,7 @@ SplitComplex* FFTConvolver::spectrumForBlock (size_t slot, const float* samples)
 }
 
 // Borrowed spectra go back once no segment can reach them: older than the
-// response is long, or outside the ring the current segment count turns.
+// response is long.
 void FFTConvolver::returnUnreachableSpectra()
 {
     if (inputPool == nullptr)
@@ -208,8 +208,7 @@ void FFTConvolver::returnUnreachableSpectra()
     {
         if (inputSpectra[slot] == nullptr || slot == currentSlot)
             continue;
-        const bool reachable = slot < segmentCount && slotBlocks[slot] != neverWritten
-                            && blockNumber - slotBlocks[slot] < segmentCount;
+        const bool reachable = slotBlocks[slot] != neverWritten && blockNumber - slotBlocks[slot] < segmentCount;
         if (! reachable)
         {
             inputPool->giveBack (inputSpectra[slot]);
@@ -289,9 +288,13 @@ bool FFTConvolver::holdsBlockOfLag (size_t slot, size_t lag) const
     return lag <= blockNumber && slotBlocks[slot] == blockNumber - lag;
 }
 
+// The ring of past input keeps its full length whatever the response's
+// segment count: turned by the segment count, a response that became shorter
+// would look for past blocks in slots other than the ones they were written
+// to, and lose them, until the ring had come round.
 void FFTConvolver::nextBlock()
 {
-    currentSlot = (currentSlot > 0 ? currentSlot : segmentCount) - 1;
+    currentSlot = (currentSlot > 0 ? currentSlot : slotBlocks.size()) - 1;
     ++blockNumber;
     returnUnreachableSpectra();
 }
@@ -370,10 +373,10 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
             tailSum.setZero();
             const uint64_t before = work.macBins;
             for (size_t i = 1; i < segmentCount; ++i)
-                accumulateSegmentBins (i, 0, spectrumSize, currentSlot, segmentCount);
+                accumulateSegmentBins (i, 0, spectrumSize, currentSlot, slotBlocks.size());
             tailSumIsZero = work.macBins == before;
         }
-        accumulateSegmentBins (0, 0, spectrumSize, currentSlot, segmentCount);
+        accumulateSegmentBins (0, 0, spectrumSize, currentSlot, slotBlocks.size());
 
         // With no product at all the inverse transform would give zeros.
         if (tailSumIsZero && ! holdsBlockOfLag (currentSlot, 0))
@@ -430,7 +433,7 @@ void FFTConvolver::accumulateUnits (size_t begin, size_t end)
         const size_t firstBin = begin % spectrumSize;
         const size_t endBin = std::min (spectrumSize, firstBin + (end - begin));
         const size_t segment = position + 1 < blockSegments ? position + 1 : 0;
-        accumulateSegmentBins (segment, firstBin, endBin, blockSlot, blockSegments);
+        accumulateSegmentBins (segment, firstBin, endBin, blockSlot, slotBlocks.size());
         begin += endBin - firstBin;
     }
 }

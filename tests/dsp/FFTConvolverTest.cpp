@@ -206,10 +206,14 @@ TEST (FFTConvolver, UpdateAtBlockBoundaryFollowsTheOverlapRule)
     EXPECT_LT (relativeError (y, expected), TOLERANCE);
 }
 
-// A shorter response lowers the segment count; the ring keeps its slots and
-// settles once the current slot has come below the new count and that many
-// further blocks have passed.
-TEST (FFTConvolver, UpdateToShorterResponseSettlesOnTheShortConvolution)
+// A shorter response lowers the segment count, wherever the ring of past
+// input stands: from the block after the update on (the last block's overlap
+// was made with the old response) the output is the past and new input
+// convolved with the short response. (The ring used to be turned by the
+// segment count, and lost past blocks until it had come round: in the
+// engine, a spring loaded with a shorter decay cut the reverb of whatever
+// was played in the next seconds after a fraction of a second.)
+TEST (FFTConvolver, UpdateToShorterResponseIsTheShortConvolutionFromTheNextBlock)
 {
     const size_t b = 64;
     const auto x = randomSignal (4000, 9);
@@ -227,10 +231,7 @@ TEST (FFTConvolver, UpdateToShorterResponseSettlesOnTheShortConvolution)
         EXPECT_EQ (conv.getSegmentCount(), newCount);
         conv.process (x.data() + updateBlock * b, y.data() + updateBlock * b, x.size() - updateBlock * b);
 
-        // The slot after updateBlock blocks of a ten-slot ring.
-        const size_t slot = (10 - updateBlock % 10) % 10;
-        const size_t blocksUntilBelow = slot >= newCount ? slot - newCount + 1 : 0;
-        const size_t settled = (updateBlock + blocksUntilBelow + newCount + 1) * b;
+        const size_t settled = (updateBlock + 1) * b;
         const auto expected = directConvolution (x, shortIr);
         SCOPED_TRACE ("update at block " + std::to_string (updateBlock));
         EXPECT_LT (relativeError (y, expected, settled), TOLERANCE);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -306,6 +307,39 @@ TEST (Decay, ShortensAndShapesTheLoadedResponse)
     // 0.75 / 2.265625 + 0.25 * 0.75^2.25.
     EXPECT_NEAR (weight (0.5, 4.5), 0.5 / 11.125 + 0.5 * 0.04419417382415922, 1e-15);
     EXPECT_NEAR (weight (0.25, 2.25), 0.75 / 2.265625 + 0.25 * 0.523465233244931, 1e-15);
+}
+
+// A response made shorter by Decay, loaded while nothing plays: the first
+// note after it rings through the whole response, not only through the
+// convolver's first tail blocks (the ring of past input was turned by the
+// shorter segment count and lost the note's blocks until it came round).
+TEST (Decay, TheFirstNoteAfterAShorterLoadRingsThroughTheWholeResponse)
+{
+    auto dsp = makeEngine (48000.0, 512);
+    makeTransparent (*dsp);
+    dsp->parameterChanged (VEN::paramDecay, 0.6f);
+    probe (*dsp).targetValues().springGain = 1.0;
+    settle (*dsp);
+    ASSERT_GT (blocksUntilLoad (*dsp, 512), 0);
+    const int length = probe (*dsp).slots().irLength;
+    ASSERT_EQ (length, 167772); // 0.64 of 262144
+
+    // Just past the fade-in (h + 1 s).
+    run (*dsp, silence (2, 110 * 512), 512);
+
+    auto input = silence (2, (std::size_t) length + 512);
+    input[0][0] = 1.0f;
+    const auto output = run (*dsp, input, 512);
+
+    const auto& shaped = probe (*dsp).loader().shapedIr;
+    float peak = 0.0f;
+    for (int i = 0; i < length; ++i)
+        peak = std::max (peak, std::abs (shaped[(std::size_t) i] * 0.014f));
+
+    // Within the float convolution's rounding of the peak; a lost block is
+    // the response itself.
+    for (int i = 0; i < length; ++i)
+        ASSERT_NEAR (output[0][(std::size_t) i], shaped[(std::size_t) i] * 0.014f, 1e-5 * peak) << i;
 }
 
 TEST (Decay, ShortResponseSilencesTheRestOfTheSlot)
