@@ -339,6 +339,9 @@ TEST_F (Renderer, HelpAndListExitCleanly)
     EXPECT_EQ (list.exitCode, 0);
     EXPECT_TRUE (list.output.contains ("Pre Delay"));
     EXPECT_TRUE (list.output.contains ("Isolated Space"));
+    // The ranges --set takes, and how the levels read on the panel.
+    EXPECT_TRUE (list.output.contains ("Pre Delay     0 to 500 ms (or s)")) << list.output;
+    EXPECT_TRUE (list.output.contains ("Input A       0 to 100 (the panel's 0 to 10, times ten)")) << list.output;
     EXPECT_TRUE (filesInScratch().isEmpty());
 }
 
