@@ -31,7 +31,10 @@ void ZERVBDsp::prepareToPlay (double newSampleRate, int newBlockSize, int newNum
     if (! (newSampleRate > 0.0))
         newSampleRate = 48000.0;
 
-    newBlockSize = std::max (newBlockSize, 0);
+    // A host may promise blocks of any size (Audacity: 1048576 samples);
+    // larger ones are processed in pieces of this size, so that the
+    // convolvers and per-block buffers stay the size of real blocks.
+    newBlockSize = std::clamp (newBlockSize, 0, maxPreparedBlockSize);
     const DSP::BackgroundFaultIn::PreparationScope preparing;
 
     // Preparation may take its time; a load still spreading finishes here.

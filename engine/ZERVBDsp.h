@@ -46,6 +46,9 @@ public:
     // with the rate) for frequencies no one hears: the engine then passes
     // the signal dry, as bypassed, and says so.
     static constexpr double maxReverbSampleRate = 384000.0;
+    // The largest block the engine is prepared for; longer host blocks are
+    // processed in pieces.
+    static constexpr int maxPreparedBlockSize = 8192;
 
     static constexpr int numSlots = DSP::SpringSlots::numSlots;
     static constexpr int numConvolvers = DSP::SpringSlots::numConvolvers;

@@ -585,6 +585,29 @@ TEST (Preparation, ZeroBlockSizePassesAudioThrough)
     EXPECT_EQ (outRight, right);
 }
 
+// A host that promises huge blocks (Audacity: 1048576 samples) gets an
+// engine sized for 8192-sample blocks, which takes the huge ones in pieces
+// and sounds exactly as one prepared for 8192.
+TEST (Preparation, HugeBlockSizesArePreparedAsTheLargestRealBlock)
+{
+    auto huge = makeEngine (48000.0, 1048576);
+    auto largest = makeEngine (48000.0, 8192);
+    EXPECT_EQ (probe (*huge).slots().headSize, 8192u);
+    EXPECT_EQ (probe (*huge).slots().tailSize, 16384u);
+
+    const std::size_t length = 30000;
+    const auto left = noise (length, 17), right = noise (length, 18);
+    std::vector<float> outHuge[2] = { std::vector<float> (length), std::vector<float> (length) };
+    std::vector<float> outLargest[2] = { std::vector<float> (length), std::vector<float> (length) };
+    const float* in[2] = { left.data(), right.data() };
+    float* intoHuge[2] = { outHuge[0].data(), outHuge[1].data() };
+    float* intoLargest[2] = { outLargest[0].data(), outLargest[1].data() };
+    huge->processFloat ((int) length, in, intoHuge);
+    largest->processFloat ((int) length, in, intoLargest);
+    EXPECT_EQ (outHuge[0], outLargest[0]);
+    EXPECT_EQ (outHuge[1], outLargest[1]);
+}
+
 //==============================================================================
 TEST (CircularBuffer, ReplacedBufferLivesForOneMoreReplacement)
 {
