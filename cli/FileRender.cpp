@@ -89,7 +89,10 @@ FileResult renderToFile (const LoadedAudio& source, const juce::File& output, co
     if (result.error.isNotEmpty())
         return FileResult::failure (result.error);
 
-    return written (result.output, source.sampleRate, output, options);
+    auto file = written (result.output, source.sampleRate, output, options);
+    if (file.error.isEmpty() && source.warning.isNotEmpty())
+        file.warnings.insert (0, source.warning);
+    return file;
 }
 
 FileResult renderFileToFile (const juce::File& input, const juce::File& output, const RenderOptions& options,
@@ -102,10 +105,7 @@ FileResult renderFileToFile (const juce::File& input, const juce::File& output, 
     if (auto error = checkOutputFile (output, options.bitDepth); error.isNotEmpty())
         return FileResult::failure (error);
 
-    auto result = renderToFile (source, output, options, progress);
-    if (source.warning.isNotEmpty())
-        result.warnings.insert (0, source.warning);
-    return result;
+    return renderToFile (source, output, options, progress);
 }
 
 FileResult writeImpulseResponse (const juce::File& output, const RenderOptions& options)

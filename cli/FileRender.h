@@ -22,7 +22,8 @@ struct FileResult
 juce::String describeClipping (const juce::AudioBuffer<float>& samples, int bitDepth);
 
 // Runs `source` through a ZE-RVB processor of its own, set up by `options`,
-// and writes the result to `output`. Safe to call from several threads at once.
+// and writes the result to `output`; the result's warnings start with the
+// source's own. Safe to call from several threads at once.
 FileResult renderToFile (const LoadedAudio& source, const juce::File& output, const RenderOptions& options,
                          const Progress& progress = {});
 

@@ -107,9 +107,7 @@ int renderOne (const RenderOptions& options)
     const bool longRender = source.samples.getNumSamples() > progressAfterSeconds * source.sampleRate;
     ProgressBar bar (longRender && isatty (STDERR_FILENO));
 
-    auto result = renderToFile (source, outputFile, options, [&bar] (double fraction) { bar.update (fraction); });
-    if (source.warning.isNotEmpty())
-        result.warnings.insert (0, source.warning);
+    const auto result = renderToFile (source, outputFile, options, [&bar] (double fraction) { bar.update (fraction); });
     return reportWritten (outputFile, result);
 }
 

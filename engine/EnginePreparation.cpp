@@ -51,8 +51,7 @@ void ZERVBDsp::prepareToPlay (double newSampleRate, int newBlockSize, int newNum
         // its own.
         const auto family = chooseSampleRateFamily (sampleRate);
         const bool reverb = sampleRate <= maxReverbSampleRate;
-        rateGain = family.resample ? sampleRateGain (family.baseRate, family.interpolation, family.decimation)
-                                   : familyRateGain (family.baseRate);
+        rateGain = sampleRateGain (family.baseRate, family.interpolation, family.decimation);
         auto stretched = reverb ? std::async (std::launch::async, [family] { return stretchedSizeTwo (bankFamilyOf (family)); })
                                 : std::future<std::shared_ptr<const DSP::ResponseSet>>();
 
