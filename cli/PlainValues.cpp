@@ -1,6 +1,5 @@
 #include "PlainValues.h"
 
-#include "ControlLaws.h"
 
 #include <cmath>
 #include <utility>
@@ -12,7 +11,6 @@ namespace zervb::cli
 namespace
 {
     using Style = VEN::ParameterStyle;
-    using namespace VEN::ControlLaw;
 
     // Units a text may carry for a style, with the factor into its own unit;
     // a bare number is in its own unit.
@@ -64,31 +62,6 @@ namespace
 
         return std::make_pair (t.substring (0, numberEnd).getDoubleValue(), t.substring (numberEnd).trim());
     }
-
-    juce::String number (double v)
-    {
-        if (v == std::floor (v))
-            return juce::String ((long long) v);
-        return juce::String (v, 3).trimCharactersAtEnd ("0");
-    }
-}
-
-juce::String PlainRange::describe() const
-{
-    return number (lowest) + " to " + number (highest) + (unit.isEmpty() ? "" : " " + unit);
-}
-
-PlainRange plainRangeOf (const VEN::ZERVBParameterInfo& parameter)
-{
-    switch (parameter.style)
-    {
-        case Style::percent:   return { 0.0, 100.0, juce::String (parameter.unit).trim() };
-        case Style::frequency: return { bassCutLowestHz, (double) bassCutLowestHz + (double) bassCutSpanHz, "Hz" };
-        case Style::time:      return { 0.0, preDelayMaximumMs, "ms" };
-        case Style::gain:      return { -toneRangeDb, toneRangeDb, "dB" };
-        case Style::choice:    break;
-    }
-    return { 0.0, 1.0, {} };
 }
 
 juce::String describeForList (const VEN::ZERVBParameterInfo& parameter)

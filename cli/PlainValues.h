@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZERVBParameters.h"
+#include "ParameterRanges.h"
 
 #include <optional>
 
@@ -10,16 +10,8 @@ namespace zervb::cli
 // A continuous parameter's value as a musician types it: a number in the
 // parameter's own unit, or in another unit that converts plainly (s for
 // Pre Delay, kHz for Bass Cut, % for the levels).
-struct PlainRange
-{
-    double lowest, highest;
-    juce::String unit; // the parameter's own, "" for the 0 to 100 levels
-
-    // "0 to 500 ms"
-    juce::String describe() const;
-};
-
-PlainRange plainRangeOf (const VEN::ZERVBParameterInfo& parameter);
+using VEN::PlainRange;
+using VEN::plainRangeOf;
 
 // The range as --list shows it, with the other units a value may be given
 // in and, for the 0 to 100 levels, how they read on the panel's 0 to 10

@@ -37,46 +37,42 @@ juce::String formatFixed (long long n, int minDigits, int decimals, const juce::
     return juce::String (digits.substr (0, 5)) + unit;
 }
 
-juce::String percentText (float value, const juce::String& unit)
+double percentPlain (float value)
 {
-    const float percent = value * 100.0f;
-    return formatFixed (nearest ((double) percent * 100.0), 3, 2, unit);
+    return (double) (value * 100.0f);
 }
 
-juce::String frequencyText (float value)
+double frequencyPlain (float value)
 {
-    const double hertz = frequencyLowest + (double) bassCutSpanHz * (double) value;
-    return formatFixed (nearest (hertz * 10.0), 2, 1, " Hz");
+    return frequencyLowest + (double) bassCutSpanHz * (double) value;
 }
 
-juce::String timeText (float value)
+double timePlain (float value)
 {
     const double v = value;
     const double ms = v <= 0.5 ? preDelayLinearMs * v : preDelayCurveMs * std::exp (preDelayCurveRate * v);
-    const long long n = ms > preDelayShownAsMaximumMs ? nearest (preDelayMaximumMs * 1000.0) : nearest (ms * 1000.0);
-    return formatFixed (n, 4, 3, " ms");
+    return ms > preDelayShownAsMaximumMs ? preDelayMaximumMs : ms;
 }
 
-juce::String gainText (float value)
+double gainPlain (float value)
 {
-    const double decibels = 2.0 * toneRangeDb * (double) value - toneRangeDb;
-    return formatFixed (nearest (decibels * 1000.0), 4, 3, " dB");
+    return 2.0 * toneRangeDb * (double) value - toneRangeDb;
 }
 
-float percentValue (const juce::String& text)
+float percentFromPlain (float plain)
 {
-    return leadingNumber (text) / 100.0f;
+    return plain / 100.0f;
 }
 
-float frequencyValue (const juce::String& text)
+float frequencyFromPlain (float plain)
 {
-    const double hertz = juce::jlimit (frequencyLowest, frequencyHighest, (double) leadingNumber (text));
+    const double hertz = juce::jlimit (frequencyLowest, frequencyHighest, (double) plain);
     return (float) ((hertz - frequencyLowest) / (double) bassCutSpanHz);
 }
 
-float timeValue (const juce::String& text)
+float timeFromPlain (float plain)
 {
-    const double ms = juce::jlimit (0.0f, (float) preDelayMaximumMs, leadingNumber (text));
+    const double ms = juce::jlimit (0.0f, (float) preDelayMaximumMs, plain);
 
     if (ms <= preDelayKneeMs)
         return (float) (ms / preDelayLinearMs);
@@ -84,10 +80,50 @@ float timeValue (const juce::String& text)
     return (float) (std::log (ms / preDelayCurveMs) / preDelayCurveRate);
 }
 
+float gainFromPlain (float plain)
+{
+    const float decibels = juce::jlimit ((float) -toneRangeDb, (float) toneRangeDb, plain);
+    return (float) (((double) decibels + toneRangeDb) / (2.0 * toneRangeDb));
+}
+
+juce::String percentText (float value, const juce::String& unit)
+{
+    return formatFixed (nearest (percentPlain (value) * 100.0), 3, 2, unit);
+}
+
+juce::String frequencyText (float value)
+{
+    return formatFixed (nearest (frequencyPlain (value) * 10.0), 2, 1, " Hz");
+}
+
+juce::String timeText (float value)
+{
+    return formatFixed (nearest (timePlain (value) * 1000.0), 4, 3, " ms");
+}
+
+juce::String gainText (float value)
+{
+    return formatFixed (nearest (gainPlain (value) * 1000.0), 4, 3, " dB");
+}
+
+float percentValue (const juce::String& text)
+{
+    return percentFromPlain (leadingNumber (text));
+}
+
+float frequencyValue (const juce::String& text)
+{
+    return frequencyFromPlain (leadingNumber (text));
+}
+
+float timeValue (const juce::String& text)
+{
+    return timeFromPlain (leadingNumber (text));
+}
+
 float gainValue (const juce::String& text)
 {
-    const float decibels = juce::jlimit ((float) -toneRangeDb, (float) toneRangeDb, leadingNumber (text));
-    return (float) (((double) decibels + toneRangeDb) / (2.0 * toneRangeDb));
+    return gainFromPlain (leadingNumber (text));
 }
 
 } // namespace VEN::ParameterText

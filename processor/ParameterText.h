@@ -21,4 +21,17 @@ float frequencyValue (const juce::String& text);
 float timeValue (const juce::String& text);
 float gainValue (const juce::String& text);
 
+// The same laws on numbers: a value in the unit its text shows (percent for
+// the levels, Hz, ms, dB) and back. Texts and plain values (LV2 control
+// ports, the renderer's --set) agree exactly.
+double percentPlain (float value);
+double frequencyPlain (float value);
+double timePlain (float value);
+double gainPlain (float value);
+
+float percentFromPlain (float plain);
+float frequencyFromPlain (float plain);
+float timeFromPlain (float plain);
+float gainFromPlain (float plain);
+
 } // namespace VEN::ParameterText

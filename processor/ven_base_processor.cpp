@@ -115,6 +115,16 @@ void BaseProcessor::setParameterValue (int index, float value)
     }
 }
 
+void BaseProcessor::setParameterOnAudioThread (int index, float value)
+{
+    if (auto* parameter = parameterAt (index))
+    {
+        parameter->setValue (value);
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+        applyPendingLinkMoves();
+    }
+}
+
 //==============================================================================
 const juce::String BaseProcessor::getName() const { return productName; }
 
@@ -325,20 +335,26 @@ namespace
 
 void BaseProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreState (data, sizeInBytes);
+}
+
+bool BaseProcessor::restoreState (const void* data, int sizeInBytes)
+{
     // getXmlFromBinary ignores short blobs, a wrong magic, a non-positive
     // length and text that is not XML, and cuts a length beyond the data.
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
-        return;
+        return false;
 
     auto restored = juce::ValueTree::fromXml (*xml);
 
     if (! restored.isValid())
-        return;
+        return false;
 
     applyStoredValues (restored);
     parameters.replaceState (restored);
+    return true;
 }
 
 // The values go through the parameters in document order, with host and

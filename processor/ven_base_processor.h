@@ -70,6 +70,9 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // The same, saying whether the data was a state of this product (a
+    // foreign or damaged one changes nothing).
+    bool restoreState (const void* data, int sizeInBytes);
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     BaseDsp* getDsp() const noexcept { return dsp.get(); }
@@ -88,6 +91,12 @@ public:
     // pass another thread is making. Any thread but the audio thread, after
     // each value of a series it sets (restore, program, renderer settings).
     void settleParameterLinks();
+
+    // Audio thread, before its block: sets a parameter as a host's control
+    // port does (normalised) and passes its movement on to a linked partner
+    // at once, values only and never waiting, so that a value the host sets
+    // next in the same block meets the pair where this one left it.
+    void setParameterOnAudioThread (int index, float value);
 
 protected:
     // Parameters for the layout given at construction; the ID is the name.

@@ -56,7 +56,7 @@ expected=(
     usr/bin/ZE-RVB
     usr/bin/zervb-render
     usr/lib/vst3/ZE-RVB.vst3/Contents/x86_64-linux/ZE-RVB.so
-    usr/lib/lv2/ZE-RVB.lv2/libZE-RVB.so
+    usr/lib/lv2/ZE-RVB.lv2/ZE-RVB.so
     usr/lib/lv2/ZE-RVB.lv2/manifest.ttl
     usr/share/doc/ze-rvb/ZE-RVB-Manual.html
     usr/share/doc/ze-rvb/copyright
@@ -77,7 +77,7 @@ done
 outside="$(cd "$root" && find . -mindepth 1 -maxdepth 1 ! -name usr)"
 [ -z "$outside" ] || fail "files outside /usr: $outside"
 for binary in usr/bin/ZE-RVB usr/bin/zervb-render usr/lib/vst3/ZE-RVB.vst3/Contents/x86_64-linux/ZE-RVB.so \
-              usr/lib/lv2/ZE-RVB.lv2/libZE-RVB.so; do
+              usr/lib/lv2/ZE-RVB.lv2/ZE-RVB.so; do
     file -b "$root/$binary" | grep -q ", stripped" || fail "/$binary is not stripped"
 done
 "$root/usr/bin/zervb-render" --help | grep -q "^Usage: zervb-render" || fail "the packaged renderer does not run"

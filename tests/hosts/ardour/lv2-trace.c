@@ -402,7 +402,7 @@ LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
         snprintf (path, sizeof path, "%s", info.dli_fname);
         char* slash = strrchr (path, '/');
         snprintf (slash != NULL ? slash + 1 : path, sizeof path - (size_t) (slash != NULL ? slash + 1 - path : 0),
-                  "%s", name != NULL ? name : "libZE-RVB.so");
+                  "%s", name != NULL ? name : "ZE-RVB.so");
 
         realLibrary = dlopen (path, RTLD_NOW | RTLD_LOCAL);
         if (realLibrary == NULL)

@@ -112,7 +112,7 @@ if [ "$trace" = 1 ]; then
     cp -r "$source_bundle" "$work/trace-lv2/"
     cc -O1 -g -shared -fPIC -o "$work/trace-lv2/ZE-RVB.lv2/libzervb-trace.so" "$here/lv2-trace.c" -ldl -lm || exit 2
     # Only the plug-in's binary changes; its editor stays in the real one.
-    awk '/^<https:\/\/vennfield.org\/plugins\/ze-rvb>$/ { p = 1 } p && /lv2:binary/ { sub(/<libZE-RVB.so>/, "<libzervb-trace.so>"); p = 0 } { print }' \
+    awk '/^<https:\/\/vennfield.org\/plugins\/ze-rvb>$/ { p = 1 } p && /lv2:binary/ { sub(/<ZE-RVB.so>/, "<libzervb-trace.so>"); p = 0 } { print }' \
         "$source_bundle/manifest.ttl" > "$work/trace-lv2/ZE-RVB.lv2/manifest.ttl"
     # The untraced bundle must not be on the path as well: lilv would merge
     # both manifests and could load either binary.

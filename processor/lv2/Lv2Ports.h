@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ZERVBParameterId.h"
+
+#include <cstdint>
+#include <string>
+
+// The LV2 plug-in's ports, in index order: the plug-in and the Turtle that
+// describes it are both written from this one list.
+namespace zervb::lv2
+{
+
+constexpr std::uint32_t numAudioChannels = 2;
+
+enum Port : std::uint32_t
+{
+    audioInFirst = 0,
+    audioOutFirst = audioInFirst + numAudioChannels,
+    // One input control port per parameter, in the parameter table's order.
+    firstParameter = audioOutFirst + numAudioChannels,
+    latency = firstParameter + VEN::numZERVBParameters,
+    enabled,
+    freeWheeling,
+    numPorts
+};
+
+constexpr std::uint32_t parameterPort (int parameterIndex) { return firstParameter + (std::uint32_t) parameterIndex; }
+
+// A parameter's port symbol, from its name: "Spring Size" is "spring_size".
+inline std::string portSymbol (const char* parameterName)
+{
+    std::string symbol;
+
+    for (const char* c = parameterName; *c != 0; ++c)
+        symbol += (*c >= 'A' && *c <= 'Z') ? (char) (*c - 'A' + 'a') : (*c == ' ' ? '_' : *c);
+
+    return symbol;
+}
+
+// The session state: the processor's whole state as one base64 string (the
+// control ports carry the parameters too, but the state keeps every value
+// exactly as the processor holds it).
+inline std::string stateKey (const char* pluginUri) { return std::string (pluginUri) + ":StateString"; }
+
+inline std::string uiUri (const char* pluginUri) { return std::string (pluginUri) + ":UI"; }
+
+} // namespace zervb::lv2

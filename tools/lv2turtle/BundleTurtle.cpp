@@ -1,0 +1,264 @@
+#include "BundleTurtle.h"
+
+#include "Lv2Ports.h"
+#include "ParameterRanges.h"
+#include "ZERVBPrograms.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace zervb::lv2turtle
+{
+
+namespace
+{
+    using VEN::ParameterStyle;
+    using VEN::ZERVBParameterInfo;
+
+    const char* const prefixes = "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
+                                 "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
+                                 "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
+                                 "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
+                                 "@prefix bufs:  <http://lv2plug.in/ns/ext/buf-size#> .\n"
+                                 "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
+                                 "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
+                                 "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+                                 "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                                 "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+                                 "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
+                                 "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+                                 "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
+
+    std::string quoted (const std::string& text)
+    {
+        std::string out = "\"";
+        for (char c : text)
+        {
+            if (c == '"' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        return out + "\"";
+    }
+
+    // A decimal Turtle literal that reads back as the same single-precision
+    // value the plug-in computes.
+    std::string decimal (double value)
+    {
+        char text[32];
+        std::snprintf (text, sizeof (text), "%.9g", (double) (float) value);
+        std::string s = text;
+        if (s.find_first_of (".e") == std::string::npos)
+            s += ".0";
+        return s;
+    }
+
+    std::string whole (double value) { return std::to_string ((long long) std::lround (value)); }
+
+    bool isSwitch (const ZERVBParameterInfo& p)
+    {
+        return p.style == ParameterStyle::choice && p.choices()->size() == 2 && (*p.choices())[0] == "Off";
+    }
+
+    // LV2's units for what the texts show; the 0 to 100 levels have none.
+    const char* unitOf (const juce::String& unit)
+    {
+        if (unit == "Hz") return "units:hz";
+        if (unit == "ms") return "units:ms";
+        if (unit == "dB") return "units:db";
+        if (unit == "%") return "units:pc";
+        return nullptr;
+    }
+
+    std::string defaultPlain (const ZERVBParameterInfo& p)
+    {
+        if (p.style == ParameterStyle::choice)
+            return whole (p.defaultValue);
+        return decimal (VEN::toPlain (p, p.defaultValue));
+    }
+
+    void writeParameterPort (std::ostream& out, int index)
+    {
+        const auto& p = VEN::zervbParameters()[(size_t) index];
+        const auto range = VEN::plainRangeOf (p);
+        const bool choice = p.style == ParameterStyle::choice;
+        const auto number = [choice] (double v) { return choice ? whole (v) : decimal (v); };
+
+        out << "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
+            << "\t\tlv2:index " << zervb::lv2::parameterPort (index) << " ;\n"
+            << "\t\tlv2:symbol " << quoted (zervb::lv2::portSymbol (p.name)) << " ;\n"
+            << "\t\tlv2:name " << quoted (p.name) << " ;\n"
+            << "\t\tlv2:default " << defaultPlain (p) << " ;\n"
+            << "\t\tlv2:minimum " << number (range.lowest) << " ;\n"
+            << "\t\tlv2:maximum " << number (range.highest) << " ;\n";
+
+        if (const char* unit = unitOf (range.unit))
+            out << "\t\tunits:unit " << unit << " ;\n";
+
+        if (choice)
+        {
+            out << "\t\tlv2:portProperty lv2:integer , " << (isSwitch (p) ? "lv2:toggled" : "lv2:enumeration") << " ;\n"
+                << "\t\tlv2:scalePoint ";
+
+            const auto& labels = *p.choices();
+            for (int i = 0; i < labels.size(); ++i)
+                out << (i > 0 ? " , " : "") << "[ rdfs:label " << quoted (labels[i].toStdString()) << " ; rdf:value " << i
+                    << " ]";
+            out << " ;\n";
+        }
+    }
+
+    std::string manifest (const Bundle& b)
+    {
+        std::ostringstream out;
+        out << prefixes;
+        out << "<" << b.uri << ">\n"
+            << "\ta lv2:Plugin ;\n"
+            << "\tlv2:binary <" << b.binary << "> ;\n"
+            << "\trdfs:seeAlso <dsp.ttl> .\n\n";
+        out << "<" << zervb::lv2::uiUri (b.uri.c_str()) << ">\n"
+            << "\ta ui:X11UI ;\n"
+            << "\tlv2:binary <" << b.binary << "> ;\n"
+            << "\trdfs:seeAlso <ui.ttl> .\n";
+
+        const auto& programs = VEN::zervbPrograms();
+        for (size_t i = 0; i < programs.size(); ++i)
+            out << "\n<" << b.uri << ":preset" << i + 1 << ">\n"
+                << "\ta pset:Preset ;\n"
+                << "\tlv2:appliesTo <" << b.uri << "> ;\n"
+                << "\trdfs:label " << quoted (programs[i].name) << " ;\n"
+                << "\trdfs:seeAlso <presets.ttl> .\n";
+
+        return out.str();
+    }
+
+    std::string dsp (const Bundle& b)
+    {
+        using namespace zervb::lv2;
+        std::ostringstream out;
+        out << prefixes;
+        out << "<https://vennfield.org>\n"
+            << "\ta foaf:Person ;\n"
+            << "\tfoaf:name \"Vennfield\" ;\n"
+            << "\tfoaf:mbox <mailto:ze-rvb@vennfield.org> ;\n"
+            << "\tfoaf:homepage <https://vennfield.org> .\n\n";
+
+        out << "<" << b.uri << ">\n"
+            << "\ta lv2:Plugin , lv2:ReverbPlugin , doap:Project ;\n"
+            << "\tdoap:name \"ZE-RVB\" ;\n"
+            << "\trdfs:comment \"Spring reverb\" ;\n"
+            << "\tdoap:license <https://spdx.org/licenses/GPL-3.0-or-later> ;\n"
+            << "\tdoap:maintainer <https://vennfield.org> ;\n"
+            << "\tlv2:minorVersion " << b.minorVersion << " ;\n"
+            << "\tlv2:microVersion " << b.microVersion << " ;\n"
+            << "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options , bufs:boundedBlockLength ;\n"
+            << "\topts:supportedOption bufs:maxBlockLength , bufs:nominalBlockLength ;\n"
+            << "\tlv2:extensionData state:interface ;\n"
+            << "\tui:ui <" << uiUri (b.uri.c_str()) << "> ;\n"
+            << "\tlv2:port [\n";
+
+        for (std::uint32_t ch = 0; ch < numAudioChannels; ++ch)
+            out << "\t\ta lv2:InputPort , lv2:AudioPort ;\n"
+                << "\t\tlv2:index " << audioInFirst + ch << " ;\n"
+                << "\t\tlv2:symbol \"audio_in_" << ch + 1 << "\" ;\n"
+                << "\t\tlv2:name \"Audio In " << ch + 1 << "\" ;\n"
+                << "\t] , [\n";
+
+        for (std::uint32_t ch = 0; ch < numAudioChannels; ++ch)
+            out << "\t\ta lv2:OutputPort , lv2:AudioPort ;\n"
+                << "\t\tlv2:index " << audioOutFirst + ch << " ;\n"
+                << "\t\tlv2:symbol \"audio_out_" << ch + 1 << "\" ;\n"
+                << "\t\tlv2:name \"Audio Out " << ch + 1 << "\" ;\n"
+                << "\t] , [\n";
+
+        for (int i = 0; i < VEN::numZERVBParameters; ++i)
+        {
+            writeParameterPort (out, i);
+            out << "\t] , [\n";
+        }
+
+        out << "\t\ta lv2:OutputPort , lv2:ControlPort ;\n"
+            << "\t\tlv2:index " << Port::latency << " ;\n"
+            << "\t\tlv2:symbol \"latency\" ;\n"
+            << "\t\tlv2:name \"Latency\" ;\n"
+            << "\t\tlv2:designation lv2:latency ;\n"
+            << "\t\tlv2:portProperty lv2:integer , lv2:connectionOptional , pprop:notOnGUI ;\n"
+            << "\t\tunits:unit units:frame ;\n"
+            << "\t] , [\n"
+            << "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
+            << "\t\tlv2:index " << Port::enabled << " ;\n"
+            << "\t\tlv2:symbol \"enabled\" ;\n"
+            << "\t\tlv2:name \"Enabled\" ;\n"
+            << "\t\tlv2:designation lv2:enabled ;\n"
+            << "\t\tlv2:default 1 ;\n"
+            << "\t\tlv2:minimum 0 ;\n"
+            << "\t\tlv2:maximum 1 ;\n"
+            << "\t\tlv2:portProperty lv2:integer , lv2:toggled , lv2:connectionOptional , pprop:notOnGUI ;\n"
+            << "\t] , [\n"
+            << "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
+            << "\t\tlv2:index " << Port::freeWheeling << " ;\n"
+            << "\t\tlv2:symbol \"freewheeling\" ;\n"
+            << "\t\tlv2:name \"Free Wheeling\" ;\n"
+            << "\t\tlv2:designation lv2:freeWheeling ;\n"
+            << "\t\tlv2:default 0 ;\n"
+            << "\t\tlv2:minimum 0 ;\n"
+            << "\t\tlv2:maximum 1 ;\n"
+            << "\t\tlv2:portProperty lv2:integer , lv2:toggled , lv2:connectionOptional , pprop:notOnGUI ;\n"
+            << "\t] .\n";
+
+        return out.str();
+    }
+
+    std::string ui (const Bundle& b)
+    {
+        std::ostringstream out;
+        out << prefixes;
+        out << "<" << zervb::lv2::uiUri (b.uri.c_str()) << ">\n"
+            << "\ta ui:X11UI ;\n"
+            << "\tlv2:requiredFeature ui:idleInterface , ui:parent , <http://lv2plug.in/ns/ext/instance-access> ;\n"
+            << "\tlv2:optionalFeature ui:resize , ui:noUserResize ;\n"
+            << "\tlv2:extensionData ui:idleInterface .\n";
+        return out.str();
+    }
+
+    // Programs set only the values they hold (never "Link" or "Dry Mute").
+    std::string presets (const Bundle& b)
+    {
+        std::ostringstream out;
+        out << prefixes;
+        const auto& programs = VEN::zervbPrograms();
+        const auto& parameters = VEN::zervbParameters();
+
+        for (size_t i = 0; i < programs.size(); ++i)
+        {
+            out << "<" << b.uri << ":preset" << i + 1 << ">\n"
+                << "\ta pset:Preset ;\n"
+                << "\tlv2:appliesTo <" << b.uri << "> ;\n"
+                << "\trdfs:label " << quoted (programs[i].name) << " ;\n"
+                << "\tlv2:port";
+
+            for (size_t v = 0; v < programs[i].values.size(); ++v)
+            {
+                const auto& p = parameters[v];
+                const double plain = VEN::toPlain (p, programs[i].values[v]);
+                out << (v > 0 ? " ," : "") << "\n\t\t[ lv2:symbol " << quoted (zervb::lv2::portSymbol (p.name))
+                    << " ; pset:value " << (p.style == ParameterStyle::choice ? whole (plain) + ".0" : decimal (plain))
+                    << " ]";
+            }
+            out << " .\n\n";
+        }
+
+        return out.str();
+    }
+}
+
+std::map<std::string, std::string> bundleTurtle (const Bundle& bundle)
+{
+    return { { "manifest.ttl", manifest (bundle) },
+             { "dsp.ttl", dsp (bundle) },
+             { "ui.ttl", ui (bundle) },
+             { "presets.ttl", presets (bundle) } };
+}
+
+} // namespace zervb::lv2turtle
