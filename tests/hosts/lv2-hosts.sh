@@ -43,25 +43,17 @@ for ttl in "$bundle"/*.ttl; do
     serdi -q -i turtle "$ttl" > /dev/null || fail "$ttl is not valid Turtle"
 done
 
-echo "== sord_validate against the LV2 schemas"
-# JUCE 7's Turtle writer produces a few statements the schemas do not
-# describe (its program-state key, port properties on patch parameters, UI
-# extension data, doap terms on the plug-in); they are the framework's, hosts
-# accept them, and they are the only complaints allowed here. The integer and
-# toggle marks on choices follow JUCE's own enumeration mark.
-known='ze-rvb:Program|lv2core#portProperty \| http://lv2plug.in/ns/lv2core#(enumeration|integer|toggled)|doap#maintainer|doap#release|ze-rvb:UI \| http://lv2plug.in/ns/lv2core#(extensionData|optionalFeature)'
-# The schemas are the LV2 standard's own Turtle (Debian's lv2-dev), not
-# whatever other plug-ins the machine has installed beside them.
-schemas=$(dpkg -L lv2-dev | grep '^/usr/lib/lv2/.*\.ttl$' | sort)
-[ -n "$schemas" ] || fail "the LV2 schemas (lv2-dev) are not installed"
-sord_validate $schemas "$bundle"/*.ttl > "$work/validate.txt" 2>&1 || true
-awk '/^error/ { msg = $0; getline s; getline p; getline o; gsub(/^[ \t]+/, "", s); gsub(/^[ \t]+/, "", p); gsub(/^[ \t]+/, "", o); print msg " | " s " | " p " | " o }' \
-    "$work/validate.txt" > "$work/errors.txt"
-if grep -Ev "$known" "$work/errors.txt" > "$work/unexpected.txt"; then
-    cat "$work/unexpected.txt" >&2
-    fail "sord_validate reports problems beyond the framework's known ones"
-fi
-echo "$(wc -l < "$work/errors.txt") known framework statements, nothing else"
+echo "== lv2_validate: no errors against the LV2 schemas"
+# lv2_validate (lv2-dev) runs sord_validate with the LV2 standard's own
+# Turtle, not whatever other plug-ins the machine has installed beside it.
+lv2_validate "$bundle"/*.ttl > "$work/validate.txt" 2>&1 || true
+grep -q "Found 0 errors" "$work/validate.txt" || { cat "$work/validate.txt" >&2; fail "lv2_validate reports errors"; }
+tail -1 "$work/validate.txt"
+
+echo "== lv2info lists every parameter as a control port with its unit"
+for symbol in power input_a input_b output_a output_b mode spring bass_cut pre_delay spring_size decay low mid high mix link dry_mute; do
+    grep -q "Symbol:[[:space:]]*$symbol\$" "$work/info.txt" || fail "no control port $symbol"
+done
 
 echo "== jalv runs the plug-in under a dummy JACK server"
 export JACK_DEFAULT_SERVER="zervb-test-$$"
@@ -84,4 +76,9 @@ cat "$work/jalv.log"
 [ "$status" = 0 ] || fail "jalv exited with status $status"
 grep -q "^zervb-test:" "$work/ports.txt" || fail "jalv's client had no JACK ports while running"
 grep -q "Block length" "$work/jalv.log" || fail "jalv did not activate the plug-in"
-echo "jalv loaded, ran and exited cleanly"
+# jalv lists each control it offers with its value; the continuous ones are
+# in the units their texts show.
+for control in "bass_cut = 109" "mix = 50" "pre_delay = 0" "low = 0"; do
+    grep -q "$control" "$work/jalv.log" || fail "jalv shows no control '$control'"
+done
+echo "jalv loaded, listed its controls, ran and exited cleanly"

@@ -1,8 +1,11 @@
 -- Headless Ardour session that exports a test signal through one plug-in.
 --
---   ardour7-lua export.lua SESSION_DIR OUTPUT_NAME [PLUGIN [active|inactive [SETTLE_MS]]]
+--   ardour7-lua export.lua SESSION_DIR OUTPUT_NAME [PLUGIN [active|inactive [SETTLE_MS [SETTINGS]]]]
 --
--- PLUGIN is "none", "lv2:URI" or "vst3:NAME". The track holds a small Lua
+-- PLUGIN is "none", "lv2:URI" or "vst3:NAME". SETTINGS ("Mix=100|Spring=Spring C")
+-- sets the plug-in's controls found by label as a user does in Ardour's
+-- generic controls: a number as it stands, a label of a choice through the
+-- value Ardour's scale points give it. The track holds a small Lua
 -- generator (a tone burst fixed to the timeline, so every run and every
 -- host gets the same input) followed by the plug-in; the session exports
 -- 0 to 3 s of the master bus as 32-bit float WAV into SESSION_DIR/export.
@@ -13,6 +16,7 @@ local outputName = arg[2]
 local pluginSpec = arg[3] or "none"
 local activation = arg[4] or "active"
 local settleMs = tonumber (arg[5] or "0")
+local settings = arg[6] or ""
 local rate = 48000
 
 assert (sessionDir and outputName, "usage: export.lua SESSION_DIR OUTPUT_NAME [PLUGIN [active|inactive]]")
@@ -54,6 +58,36 @@ if pluginSpec ~= "none" then
 	if plugin:isnil () then fail ("plug-in not found: " .. pluginSpec) end
 
 	track:add_processor_by_index (plugin, 1, nil, true)
+
+	local insert = plugin:to_insert ()
+	local instance = insert:plugin (0)
+	for setting in settings:gmatch ("[^|]+") do
+		local label, text = setting:match ("^(.-)=(.+)$")
+		if not label then fail ("setting without a value: " .. setting) end
+		local control = 0
+		local found = false
+		for j = 0, instance:parameter_count () - 1 do
+			if instance:parameter_is_control (j) and instance:parameter_is_input (j) then
+				if instance:parameter_label (j) == label then
+					local _, described = instance:get_parameter_descriptor (j, ARDOUR.ParameterDescriptor ())
+					local value = tonumber (text)
+					if not value then
+						for pointLabel, pointValue in pairs (ARDOUR.LuaAPI.desc_scale_points (described[2])) do
+							if pointLabel == text then value = pointValue end
+						end
+					end
+					if not value then fail ("no value " .. text .. " for " .. label) end
+					if not ARDOUR.LuaAPI.set_plugin_insert_param (insert, control, value) then
+						fail ("cannot set " .. label)
+					end
+					say ("set " .. label .. " = " .. text .. " (" .. value .. ")")
+					found = true
+				end
+				control = control + 1
+			end
+		end
+		if not found then fail ("no control labelled " .. label) end
+	end
 
 	if activation == "inactive" then
 		plugin:deactivate ()

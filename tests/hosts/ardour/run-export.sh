@@ -2,7 +2,7 @@
 # Exports a test signal from a headless Ardour 7 session (ardour7-lua) through
 # a plug-in, RUNS times per configuration, and counts what went wrong.
 #
-#   run-export.sh [options] [NAME=PLUGIN[,inactive] ...]
+#   run-export.sh [options] [NAME=PLUGIN[,inactive][,set:SETTINGS] ...]
 #
 #   -n RUNS          runs per configuration (default 8)
 #   -w DIR           work folder (default: a new temporary one, kept)
@@ -24,7 +24,9 @@
 #                    of SIZE bytes (default 4096) ends at an inaccessible
 #                    page, so a write past one stops at the writer
 #
-# PLUGIN is "none", "lv2:URI" or "vst3:NAME". Without configurations it runs
+# PLUGIN is "none", "lv2:URI" or "vst3:NAME"; SETTINGS, for example
+# "Mix=100|Spring=Spring C", sets controls by label in Ardour (and, for ZE-RVB,
+# the same --set values in the reference). Without configurations it runs
 # ZE-RVB active and deactivated, no plug-in and ACE Reverb (Ardour's own).
 # Each run prints one line; the end gives a table of aborts per
 # configuration. Exit status: 1 when an export is wrong, or missing after
@@ -186,6 +188,11 @@ printf '%-16s %-4s %-5s %-11s %-9s %s\n' config run exit result last-step export
 for config in "${configs[@]}"; do
     name="${config%%=*}"
     spec="${config#*=}"
+    settings=""
+    if [ "${spec#*,set:}" != "$spec" ]; then
+        settings="${spec#*,set:}"
+        spec="${spec%%,set:*}"
+    fi
     activation=active
     if [ "${spec%,inactive}" != "$spec" ]; then
         spec="${spec%,inactive}"
@@ -194,6 +201,16 @@ for config in "${configs[@]}"; do
     aborts[$name]=0
     wrong[$name]=0
     attempts[$name]=0
+
+    # The same settings through the renderer's --set.
+    config_reference="$reference"
+    if [ -n "$reference" ] && [ -n "$settings" ]; then
+        set_args=()
+        IFS='|' read -ra pairs <<< "$settings"
+        for pair in "${pairs[@]}"; do set_args+=(--set "$pair"); done
+        config_reference="$work/zervb-reference-$name.wav"
+        "$render" "$work/burst.wav" --block 1024 --bits 32 --tail 0 "${set_args[@]}" -o "$config_reference" > /dev/null || exit 2
+    fi
 
     for i in $(seq 1 "$runs"); do
       for try in $(seq 0 "$retries"); do
@@ -212,7 +229,7 @@ for config in "${configs[@]}"; do
         # own line about a crashed child in the middle of the table.
         env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
             LV2_PATH="$lv2_path" ${vst3_path:+VST3_PATH="$vst3_path"} ZERVB_LV2_TRACE="$dir.trace" \
-            timeout -k 10 "$limit" "${runner[@]}" "$here/export.lua" "$dir" export "$spec" "$activation" "$settle" \
+            timeout -k 10 "$limit" "${runner[@]}" "$here/export.lua" "$dir" export "$spec" "$activation" "$settle" "$settings" \
             < /dev/null > "$log" 2>&1 &
         wait $!
         rc=$?
@@ -237,7 +254,7 @@ for config in "${configs[@]}"; do
         if [ "$spec" = none ] || [ "$activation" = inactive ]; then
             expect=(input)
         elif [ -n "$reference" ] && { [ "$spec" = "lv2:$zervb_uri" ] || [ "$spec" = vst3:ZE-RVB ]; }; then
-            expect=(reference "$reference")
+            expect=(reference "$config_reference")
         fi
         verdict="$(python3 "$here/wavcheck.py" judge "$dir/export/export.wav" "${expect[@]}")"
         judged=$?
