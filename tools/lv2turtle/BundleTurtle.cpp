@@ -21,6 +21,7 @@ namespace
                                  "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
                                  "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
                                  "@prefix bufs:  <http://lv2plug.in/ns/ext/buf-size#> .\n"
+                                 "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
                                  "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
                                  "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
                                  "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
@@ -144,6 +145,19 @@ namespace
             << "\tfoaf:mbox <mailto:ze-rvb@vennfield.org> ;\n"
             << "\tfoaf:homepage <https://vennfield.org> .\n\n";
 
+        // The audio ports as one stereo bus each way, so that hosts build
+        // buses rather than loose channels.
+        const auto inputGroup = b.uri + ":input_group_1";
+        const auto outputGroup = b.uri + ":output_group_1";
+        out << "<" << inputGroup << ">\n"
+            << "\ta pg:InputGroup , pg:StereoGroup ;\n"
+            << "\tlv2:symbol \"input_group_1\" ;\n"
+            << "\tlv2:name \"Input\" .\n\n"
+            << "<" << outputGroup << ">\n"
+            << "\ta pg:OutputGroup , pg:StereoGroup ;\n"
+            << "\tlv2:symbol \"output_group_1\" ;\n"
+            << "\tlv2:name \"Output\" .\n\n";
+
         out << "<" << b.uri << ">\n"
             << "\ta lv2:Plugin , lv2:ReverbPlugin , doap:Project ;\n"
             << "\tdoap:name \"ZE-RVB\" ;\n"
@@ -156,13 +170,19 @@ namespace
             << "\topts:supportedOption bufs:maxBlockLength , bufs:nominalBlockLength ;\n"
             << "\tlv2:extensionData state:interface ;\n"
             << "\tui:ui <" << uiUri (b.uri.c_str()) << "> ;\n"
+            << "\tpg:mainInput <" << inputGroup << "> ;\n"
+            << "\tpg:mainOutput <" << outputGroup << "> ;\n"
             << "\tlv2:port [\n";
+
+        const char* const sides[numAudioChannels] = { "pg:left", "pg:right" };
 
         for (std::uint32_t ch = 0; ch < numAudioChannels; ++ch)
             out << "\t\ta lv2:InputPort , lv2:AudioPort ;\n"
                 << "\t\tlv2:index " << audioInFirst + ch << " ;\n"
                 << "\t\tlv2:symbol \"audio_in_" << ch + 1 << "\" ;\n"
                 << "\t\tlv2:name \"Audio In " << ch + 1 << "\" ;\n"
+                << "\t\tpg:group <" << inputGroup << "> ;\n"
+                << "\t\tlv2:designation " << sides[ch] << " ;\n"
                 << "\t] , [\n";
 
         for (std::uint32_t ch = 0; ch < numAudioChannels; ++ch)
@@ -170,6 +190,8 @@ namespace
                 << "\t\tlv2:index " << audioOutFirst + ch << " ;\n"
                 << "\t\tlv2:symbol \"audio_out_" << ch + 1 << "\" ;\n"
                 << "\t\tlv2:name \"Audio Out " << ch + 1 << "\" ;\n"
+                << "\t\tpg:group <" << outputGroup << "> ;\n"
+                << "\t\tlv2:designation " << sides[ch] << " ;\n"
                 << "\t] , [\n";
 
         for (int i = 0; i < VEN::numZERVBParameters; ++i)
