@@ -2,6 +2,7 @@
 // descriptor, with the state interface.
 
 #include "Lv2Instance.h"
+#include "Lv2Features.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -16,15 +17,6 @@ namespace zervb::lv2
 
 namespace
 {
-    const void* findFeature (const LV2_Feature* const* features, const char* uri)
-    {
-        for (auto* const* f = features; f != nullptr && *f != nullptr; ++f)
-            if (std::strcmp ((*f)->URI, uri) == 0)
-                return (*f)->data;
-
-        return nullptr;
-    }
-
     // The longest block the host promises, read from whichever integer form
     // it gives (Audacity passes an atom:Int of eight bytes).
     int maxBlockLengthOf (const LV2_Options_Option* options, const LV2_URID_Map* map)

@@ -3,6 +3,7 @@
 // access), with JUCE's events run from the host's idle calls.
 
 #include "Lv2Instance.h"
+#include "Lv2Features.h"
 
 #include "ParameterRanges.h"
 
@@ -20,15 +21,6 @@ namespace zervb::lv2
 
 namespace
 {
-    const void* findFeature (const LV2_Feature* const* features, const char* uri)
-    {
-        for (auto* const* f = features; f != nullptr && *f != nullptr; ++f)
-            if (std::strcmp ((*f)->URI, uri) == 0)
-                return (*f)->data;
-
-        return nullptr;
-    }
-
     float scaleFactorOf (const LV2_Feature* const* features)
     {
         const auto* map = static_cast<const LV2_URID_Map*> (findFeature (features, LV2_URID__map));
