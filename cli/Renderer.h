@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RenderOptions.h"
+#include "ven_base_processor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,7 +15,7 @@ namespace zervb::cli
 // control has rested, then fades in, and a mode change ducks the output.
 // A host that plays a session has long passed that point, so a render should
 // too.
-constexpr double preRollSeconds = 2.0;
+constexpr double preRollSeconds = VEN::BaseProcessor::settlingSeconds;
 
 // Rendering stops this long after the output has fallen below -96 dBFS:
 // longer than the longest pre-delay (500 ms) with a spring's first echo, so

@@ -125,6 +125,33 @@ void BaseProcessor::setParameterOnAudioThread (int index, float value)
     }
 }
 
+void BaseProcessor::startAtCurrentValues()
+{
+    const double sampleRate = preparedSampleRate.load();
+    const int block = juce::jmax (1, juce::jmin (preparedBlockSize.load(), 4096));
+
+    if (sampleRate <= 0.0)
+        return;
+
+    juce::AudioBuffer<float> silence (juce::jmax (1, juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels())),
+                                      block);
+    juce::MidiBuffer noMidi;
+    const juce::ScopedLock lock (getCallbackLock());
+
+    // One block hands the values to the engine (a new spring starts
+    // loading); preparing again with the same configuration finishes the load
+    // and sets every smoothed value at its target.
+    silence.clear();
+    processBlock (silence, noMidi);
+    prepareToPlay (sampleRate, preparedBlockSize.load());
+
+    for (int done = 0; done < (int) std::ceil (settlingSeconds * sampleRate); done += block)
+    {
+        silence.clear();
+        processBlock (silence, noMidi);
+    }
+}
+
 //==============================================================================
 const juce::String BaseProcessor::getName() const { return productName; }
 

@@ -92,6 +92,22 @@ public:
     // each value of a series it sets (restore, program, renderer settings).
     void settleParameterLinks();
 
+    // How long everything a preparation or a first setting sets in motion
+    // takes to be over (the duck after a preparation, glides, a spring's
+    // cross-fade): hosts that must sound as programmed from their first
+    // sample run this much silence first.
+    static constexpr double settlingSeconds = 2.0;
+
+    // Any thread but the audio thread, with no block running (a host's
+    // activation): makes the engine start from the parameters' current
+    // values as a preparation with them would (a spring load is finished, no
+    // value glides), then runs `settlingSeconds` of silence, so that the
+    // next block is the first of the sound as programmed. Hosts that prepare
+    // and set their values right before an offline pass (Audacity) would
+    // otherwise get its first half second ducked and seconds of a
+    // cross-fade from the default spring.
+    void startAtCurrentValues();
+
     // Audio thread, before its block: sets a parameter as a host's control
     // port does (normalised) and passes its movement on to a linked partner
     // at once, values only and never waiting, so that a value the host sets

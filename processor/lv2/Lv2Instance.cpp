@@ -96,12 +96,23 @@ void Lv2Instance::takePortsAsTheyAre()
             hostValues[i].store (*parameterPorts[i], std::memory_order_relaxed);
 }
 
-void Lv2Instance::run (std::uint32_t numSamples)
+void Lv2Instance::takeHostValues()
 {
     if (portsFollowState.exchange (false))
         takePortsAsTheyAre();
     else
         applyChangedPorts();
+}
+
+void Lv2Instance::activate()
+{
+    takeHostValues();
+    processor->startAtCurrentValues();
+}
+
+void Lv2Instance::run (std::uint32_t numSamples)
+{
+    takeHostValues();
 
     processor->setNonRealtime (freeWheelingPort != nullptr && *freeWheelingPort > 0.5f);
 

@@ -40,6 +40,12 @@ public:
     void connect (std::uint32_t port, void* data);
     void run (std::uint32_t numSamples);
 
+    // The host's setup thread, never during run: LV2 asks an activated
+    // instance to start afresh. It starts at the values the host has set
+    // (an offline host such as Audacity sets its preset just before), with
+    // everything a start sets in motion already over.
+    void activate();
+
     // The host's state thread, never during run.
     LV2_State_Status store (LV2_State_Store_Function storeValue, LV2_State_Handle handle);
     LV2_State_Status retrieve (LV2_State_Retrieve_Function retrieveValue, LV2_State_Handle handle);
@@ -51,6 +57,7 @@ public:
     float hostValue (int parameterIndex) const noexcept { return hostValues[(size_t) parameterIndex].load(); }
 
 private:
+    void takeHostValues();
     void applyChangedPorts();
     void takePortsAsTheyAre();
 

@@ -89,7 +89,7 @@ namespace
         ZERVB_LV2_URI,
         instantiate,
         [] (LV2_Handle h, std::uint32_t port, void* data) { instanceOf (h).connect (port, data); },
-        [] (LV2_Handle) {},
+        [] (LV2_Handle h) { instanceOf (h).activate(); },
         [] (LV2_Handle h, std::uint32_t numSamples) { instanceOf (h).run (numSamples); },
         [] (LV2_Handle) {},
         [] (LV2_Handle h) { delete &instanceOf (h); },

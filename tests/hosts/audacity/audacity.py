@@ -2,10 +2,9 @@
 """Audacity's scripting pipe, its private home, and the audio side of
 run-audacity.sh (no numpy: Debian's python3 alone must do).
 
-    audacity.py signal IN.wav PROBE.wav
-        IN: 2.5 s of silence, a 2 s phrase (tone bursts and a noise
-        burst), 4 s of silence for the tail. PROBE: the same phrase after
-        0.1 s only, 4 s in all. 48 kHz stereo 32-bit float.
+    audacity.py signal IN.wav
+        a 2 s phrase (tone bursts and a noise burst) after 0.1 s, and 4 s
+        of silence for the tail; 48 kHz stereo 32-bit float
     audacity.py home HOME --tempdir DIR --module FILE --uri URI
         writes Audacity's settings and a plug-in registry that already knows
         every other LV2 plug-in on the system, so that Audacity validates
@@ -69,18 +68,12 @@ def phrase(channels, start):
 
 
 def signals():
-    # Audacity prepares the plug-in when Apply starts and sets the preset's
-    # controls on its first block. The plug-in ducks its output after it is
-    # prepared, and cross-fades from its default spring to the preset's: the
-    # phrase comes once both are over (measured: a 1.5 s lead leaves up to
-    # -44 dB of the cross-fade at the phrase's onset, 2.5 s none).
-    main = [[0.0] * int(8.5 * RATE) for _ in range(2)]
-    phrase(main, int(2.5 * RATE))
-    # The probe plays into both, to show what they do to a clip that starts
-    # at once.
-    probe = [[0.0] * int(4.0 * RATE) for _ in range(2)]
-    phrase(probe, int(0.1 * RATE))
-    return main, probe
+    # A clip that starts at once, as a user selects one: the plug-in starts
+    # afresh at the preset's values when Audacity activates it, so nothing
+    # of its start may show.
+    main = [[0.0] * int(6.5 * RATE) for _ in range(2)]
+    phrase(main, int(0.1 * RATE))
+    return main
 
 
 def write_float_wav(path, channels, rate=RATE):
@@ -554,7 +547,6 @@ def main():
     sub = parser.add_subparsers(dest="what", required=True)
     p = sub.add_parser("signal")
     p.add_argument("main")
-    p.add_argument("probe")
     p = sub.add_parser("home")
     p.add_argument("home")
     p.add_argument("--tempdir", required=True)
@@ -575,7 +567,7 @@ def main():
     p = sub.add_parser("compare")
     p.add_argument("host")
     p.add_argument("reference")
-    p.add_argument("--from", dest="start", type=float, default=1.0)
+    p.add_argument("--from", dest="start", type=float, default=0.0)
     p.add_argument("--limit", type=float, default=-60.0)
     p.add_argument("--windows", default="")
     p.add_argument("--lag", type=int)
@@ -585,9 +577,7 @@ def main():
 
     try:
         if args.what == "signal":
-            main_signal, probe = signals()
-            write_float_wav(args.main, main_signal)
-            write_float_wav(args.probe, probe)
+            write_float_wav(args.main, signals())
             return 0
         if args.what == "home":
             return make_home(args)

@@ -17,16 +17,13 @@
 #   --uri URI        the plug-in's LV2 URI
 #                    (default https://vennfield.org/plugins/ze-rvb)
 #
-# The input is 2.5 s of silence, a 2 s phrase and 4 s for the tail (48 kHz
-# stereo float). Audacity prepares the plug-in when Apply starts and sets the
-# preset's controls on the first block: the plug-in's output is ducked after
-# it is prepared, and a preset's spring cross-fades in from the default one.
-# zervb-render pre-rolls silence and starts with the program set, so its
-# output has neither. The lead lets both pass; the two are compared after
-# alignment from 1 s on and must differ by at most -60 dB of the output's
-# peak. The first second is reported on its own (silence in, so nothing
-# shows there); a probe, the phrase at 0.1 s and not judged, shows what the
-# duck and the cross-fade do to a clip that starts at once.
+# The input is a 2 s phrase that starts after 0.1 s, with 4 s for the tail
+# (48 kHz stereo float), as a clip a user selects. Audacity activates the
+# plug-in when Apply starts, with the preset's controls already set; the
+# plug-in starts afresh at those values, with its start-up duck and any
+# spring cross-fade over before the first sample, as zervb-render's pre-roll
+# has them. The two are compared after alignment from the first sample and
+# must differ by at most -60 dB of the output's peak (each window reported).
 #
 # Exit status: 0 when Audacity's result is right; 1 when it is wrong or
 # Audacity failed (did not start, rejected the plug-in, a command failed or
@@ -141,10 +138,10 @@ failed() {
 }
 
 echo "== input and zervb-render's reference"
-python3 "$helper" signal "$work/input.wav" "$work/probe.wav" || cannot "cannot write the input"
+python3 "$helper" signal "$work/input.wav" || cannot "cannot write the input"
 program=()
 [ -z "$preset" ] || program=(--program "$preset")
-for name in input probe; do
+for name in input; do
     "$render" "$work/$name.wav" --bits 32 --tail 0 "${program[@]}" -o "$work/$name-zervb-render.wav" \
         > "$work/render.log" 2>&1 || { cat "$work/render.log" >&2; cannot "zervb-render failed"; }
 done
@@ -181,7 +178,7 @@ echo "== Audacity"
 audacity_pid=$!
 echo "pid $audacity_pid, started at $(elapsed) s"
 
-jobs=(--job "$work/input.wav" "$work/input-audacity.wav" --job "$work/probe.wav" "$work/probe-audacity.wav")
+jobs=(--job "$work/input.wav" "$work/input-audacity.wav")
 python3 "$helper" session --pid "$audacity_pid" --registry "$work/home/.config/audacity/pluginregistry.cfg" \
     --uri "$uri" --start-limit "$limit" -t "$limit" ${preset:+--preset "$preset"} "${jobs[@]}" \
     || failed "the Audacity session did not complete"
@@ -202,19 +199,14 @@ echo "Audacity done at $(elapsed) s"
 
 echo "== Audacity's output against zervb-render's"
 python3 "$helper" compare "$work/input-audacity.wav" "$work/input-zervb-render.wav" \
-    --from 1 --windows 1,2.5 --limit -60 | tee "$work/compare.log"
+    --from 0 --windows 0.5,1,2,3 --limit -60 | tee "$work/compare.log"
 verdict=${PIPESTATUS[0]}
-lag="$(sed -n 's/^lag: \(-\{0,1\}[0-9]*\) .*/\1/p' "$work/compare.log")"
-
-echo "== the probe: the phrase at 0.1 s, into the duck and the cross-fade (not judged)"
-python3 "$helper" compare "$work/probe-audacity.wav" "$work/probe-zervb-render.wav" \
-    --lag "${lag:-0}" --windows 0.5,1,2,3 --report-only
 
 if [ "$verdict" != 0 ]; then
     if [ -n "$preset" ]; then
         # Is it the defaults' sound? Then the preset never reached the plug-in.
         "$render" "$work/input.wav" --bits 32 --tail 0 -o "$work/input-defaults.wav" > /dev/null 2>&1 &&
-        python3 "$helper" compare "$work/input-audacity.wav" "$work/input-defaults.wav" --from 1 --limit -60 \
+        python3 "$helper" compare "$work/input-audacity.wav" "$work/input-defaults.wav" --limit -60 \
             > "$work/defaults.log" &&
         echo "Audacity's output is that of the plug-in's defaults: the factory preset \"$preset\" was not applied"
     fi
