@@ -6,8 +6,9 @@ namespace VEN::DSP
 {
 
 // The mode-change duck: a mode change re-routes the audio at once, under a
-// 20 Hz low-pass 40 dB down that glides in and is released after a second.
-// How much of it is heard is the smoothed duck amount.
+// 20 Hz low-pass 40 dB down that glides in and is released after a second's
+// worth of samples, counted once per output channel (so half a second in
+// stereo). How much of it is heard is the smoothed duck amount.
 class ModeDuck
 {
 public:
