@@ -55,6 +55,44 @@ for symbol in power input_a input_b output_a output_b mode spring bass_cut pre_d
     grep -q "Symbol:[[:space:]]*$symbol\$" "$work/info.txt" || fail "no control port $symbol"
 done
 
+echo "== lv2apply (lilv) applies it to a file with controls set by symbol"
+# A tone burst after 0.1 s in 16-bit stereo; with Mix at 100 % and the dry
+# path muted, what comes out after the burst is the reverb alone.
+python3 - "$work/in.wav" <<'PY'
+import math, struct, sys, wave
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000)
+    w.writeframes(b"".join(struct.pack("<hh", v, v) for v in
+        (int(12000 * math.sin(2 * math.pi * 440 * i / 48000)) if 4800 <= i < 9600 else 0 for i in range(96000))))
+PY
+# tail_peak OUT.wav: the peak after the burst, in dBFS ("silent" for none).
+tail_peak() {
+    python3 - "$1" <<'PY'
+import math, struct, sys, wave
+with wave.open(sys.argv[1]) as w:
+    assert w.getnchannels() == 2 and w.getnframes() == 96000, (w.getnchannels(), w.getnframes())
+    width = w.getsampwidth()
+    data = w.readframes(w.getnframes())
+samples = struct.unpack("<%d%s" % (len(data) // width, {2: "h", 4: "i"}[width]), data)
+tail = max(abs(x) for x in samples[2 * 24000:2 * 72000])
+print("silent" if tail == 0 else "%.1f" % (20 * math.log10(tail / 2 ** (8 * width - 1))))
+PY
+}
+apply() { # apply OUT CONTROL VALUE...
+    local out="$1"; shift
+    local controls=()
+    while [ "$#" -gt 0 ]; do controls+=(-c "$1" "$2"); shift 2; done
+    lv2apply -i "$work/in.wav" -o "$out" "${controls[@]}" "$uri" > "$work/lv2apply.log" 2>&1 ||
+        { cat "$work/lv2apply.log" >&2; fail "lv2apply could not apply the plug-in"; }
+}
+apply "$work/wet.wav" mix 100 dry_mute 1 spring 2
+apply "$work/dry.wav" mix 0
+wet="$(tail_peak "$work/wet.wav")" || fail "lv2apply's output is unreadable"
+dry="$(tail_peak "$work/dry.wav")" || fail "lv2apply's output is unreadable"
+echo "after the burst: Mix 100 % peaks at $wet dBFS, Mix 0 % is $dry"
+[ "$wet" != silent ] || fail "with Mix at 100 % nothing follows the burst: the controls did not arrive"
+[ "$dry" = silent ] || fail "with Mix at 0 % the reverb still follows the burst ($dry dBFS)"
+
 echo "== jalv runs the plug-in under a dummy JACK server"
 export JACK_DEFAULT_SERVER="zervb-test-$$"
 jackd --no-realtime -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
