@@ -8,6 +8,7 @@
 #include "IrResampler.h"
 #include "ResponseResampler.h"
 #include "SampleRateFamily.h"
+#include "SpringBankSearch.h"
 #include "SpringIrs.h"
 
 #include <gtest/gtest.h>
@@ -311,11 +312,12 @@ TEST (Bank, NativeRatesPlayTheirFamilyUnchanged)
         std::vector<Stored> stored;
     };
 
-    // A few arrays by name: k = 14 g + 2 z, group 2 is Spring A, 1 Spring D
-    // (short at 22050), 3 Spring B (short), 5 Spring F.
+    // A few arrays by their stored names IRk_family: k = 14 g + 2 z, group 2
+    // is Spring A, 1 Spring D (short at 22050), 3 Spring B (short), 5 Spring F.
+    const auto ir = [] (int k, int family) { return VEN::IR::springIr (k / 14, k % 14 / 2, family).data; };
     const Case cases[] = {
-        { 44100.0, 22050, 1.0, { { IR28_22050, 131072, 0 }, { IR14_22050, 65536, 3 * 7 + 0 }, { IR48_22050, 131072, 1 * 7 + 3 }, { IR80_22050, 436906, 5 * 7 + 5 } } },
-        { 48000.0, 24000, 0.8413951416451951, { { IR34_24000, 262144, 3 }, { IR14_24000, 131072, 3 * 7 + 0 }, { IR42_24000, 65536, 1 * 7 + 0 }, { IR76_24000, 262144, 5 * 7 + 3 } } },
+        { 44100.0, 22050, 1.0, { { ir (28, 22050), 131072, 0 }, { ir (14, 22050), 65536, 3 * 7 + 0 }, { ir (48, 22050), 131072, 1 * 7 + 3 }, { ir (80, 22050), 436906, 5 * 7 + 5 } } },
+        { 48000.0, 24000, 0.8413951416451951, { { ir (34, 24000), 262144, 3 }, { ir (14, 24000), 131072, 3 * 7 + 0 }, { ir (42, 24000), 65536, 1 * 7 + 0 }, { ir (76, 24000), 262144, 5 * 7 + 3 } } },
     };
 
     for (const auto& c : cases)
@@ -405,6 +407,45 @@ TEST (Bank, ResampledRatesOnOneEngine)
     }
 
     EXPECT_EQ (longestSeen, 2u * 2u * 262144u) << "96 kHz doubles the 48 kHz family's longest response";
+}
+
+// Without a usable bank file the engine does as above the highest rate: no
+// bank, no convolvers, the signal passed as bypassed whatever the controls
+// ask, and a limitation that names the file and where it was looked for.
+TEST (Preparation, WithoutASpringBankTheSignalPassesDry)
+{
+    const std::string missing = testing::TempDir() + "no-such-folder/zervb-springs.bank";
+    const std::unique_ptr<VEN::IR::SpringBankFile> banks[] = {
+        VEN::IR::SpringBankFile::open (missing),
+        VEN::IR::findSpringBank ({ testing::TempDir() + "no-such-folder" }),
+    };
+    const Channels input { noise (60000, 23), noise (60000, 24) };
+
+    for (const auto& springs : banks)
+        for (double rate : { 48000.0, 44100.0, 96000.0 })
+        {
+            SCOPED_TRACE (springs->problem() + " at " + std::to_string (rate));
+            ASSERT_FALSE (springs->isOpen());
+            auto dsp = std::make_unique<ZERVBDsp> (nullptr);
+            probe (*dsp).useSprings (*springs);
+            dsp->prepareToPlay (rate, 512, 2, 2);
+
+            ASSERT_NE (dsp->getLimitation(), nullptr);
+            const std::string limitation = dsp->getLimitation();
+            EXPECT_NE (limitation.find ("zervb-springs.bank"), std::string::npos);
+            EXPECT_NE (limitation.find (testing::TempDir() + "no-such-folder"), std::string::npos);
+            EXPECT_TRUE (std::all_of (probe (*dsp).bank().begin(), probe (*dsp).bank().end(), [] (const auto& e) { return e.empty(); }));
+
+            const auto output = run (*dsp, input, 512, [&dsp] (int block) {
+                if (block == 1)
+                {
+                    dsp->parameterChanged (VEN::paramSpring, 5.0f);
+                    dsp->parameterChanged (VEN::paramSpringSize, 6.0f);
+                    dsp->parameterChanged (VEN::paramMix, 1.0f);
+                }
+            });
+            EXPECT_EQ (output, input);
+        }
 }
 
 //==============================================================================

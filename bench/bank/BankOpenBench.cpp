@@ -1,0 +1,88 @@
+// How long opening the spring bank file takes (map, check every checksum,
+// hand the pages back), with the file in the system's cache and without
+// (its pages dropped from the cache first), and what the process then holds
+// resident.
+//
+//   zervb_bench_bank [BANKFILE]     the process's bank by default
+
+#include "SpringBankFile.h"
+#include "SpringIrs.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+double residentMegabytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose (f);
+    }
+    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+}
+
+// Only this file's pages leave the cache, nothing else of the machine's.
+void dropFromCache (const char* path)
+{
+    const int fd = ::open (path, O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fdatasync (fd);
+    ::posix_fadvise (fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close (fd);
+}
+
+double openOnce (const char* path, bool cold)
+{
+    if (cold)
+        dropFromCache (path);
+    const auto start = std::chrono::steady_clock::now();
+    const auto bank = VEN::IR::SpringBankFile::open (path);
+    const double ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    if (! bank->isOpen())
+        std::fprintf (stderr, "%s\n", bank->problem().c_str());
+    return ms;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const std::string path = argc > 1 ? argv[1] : VEN::IR::installedSpringBank().path();
+    if (path.empty())
+    {
+        std::fprintf (stderr, "%s\n", VEN::IR::installedSpringBank().problem().c_str());
+        return 1;
+    }
+    std::printf ("%s\n", path.c_str());
+
+    for (const bool cold : { true, false })
+    {
+        std::printf ("%s:", cold ? "open and check, not cached, ms" : "open and check, cached, ms");
+        for (int run = 0; run < 5; ++run)
+            std::printf (" %.1f", openOnce (path.c_str(), cold));
+        std::printf ("\n");
+    }
+
+    const double before = residentMegabytes();
+    const auto bank = VEN::IR::SpringBankFile::open (path);
+    const double opened = residentMegabytes();
+    double sum = 0.0;
+    for (int f : { 22050, 24000 })
+        for (int g = 0; g < 6; ++g)
+            for (int z = 0; z < 6; ++z)
+            {
+                const auto ir = bank->array (g, z, f);
+                for (std::size_t i = 0; i < ir.length; ++i)
+                    sum += ir.data[i];
+            }
+    std::printf ("resident MB: %.1f before opening, %.1f once opened and checked, %.1f once every array is read"
+                 " (sum %.3f)\n",
+                 before, opened, residentMegabytes(), sum);
+    return 0;
+}

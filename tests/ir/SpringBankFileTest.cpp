@@ -1,0 +1,242 @@
+// The bank file: what zervb_springbank writes is what the reader maps, a
+// damaged or foreign file is refused with its reason and nothing is read
+// from it, and the search takes the first usable copy or says where it
+// looked.
+#include "SpringBankFile.h"
+#include "SpringBankFormat.h"
+#include "SpringBankSearch.h"
+#include "SpringIrs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace VEN::IR;
+
+namespace
+{
+using Bytes = std::vector<unsigned char>;
+
+Bytes readFile (const fs::path& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
+
+void writeFile (const fs::path& path, const Bytes& bytes)
+{
+    std::ofstream out (path, std::ios::binary | std::ios::trunc);
+    out.write (reinterpret_cast<const char*> (bytes.data()), (std::streamsize) bytes.size());
+}
+
+// The generator's output for the whole bank, in table order.
+std::vector<std::vector<float>> generatorArrays()
+{
+    std::vector<std::vector<float>> arrays;
+    for (int index = 0; index < NUMARRAYS; ++index)
+    {
+        const auto record = expectedRecord (index);
+        const auto bytes = readFile (fs::path (ZERVB_SPRING_DIR)
+                                     / ("IR" + std::to_string (record.number) + "_" + std::to_string (record.family) + ".f32"));
+        arrays.emplace_back (bytes.size() / sizeof (float));
+        std::memcpy (arrays.back().data(), bytes.data(), bytes.size());
+    }
+    return arrays;
+}
+
+BankRecord recordOf (const Bytes& file, int index)
+{
+    BankRecord record {};
+    std::memcpy (&record, file.data() + BANKTABLEOFFSET + (std::size_t) index * sizeof (record), sizeof (record));
+    return record;
+}
+
+double residentMegabytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose (f);
+    }
+    return (double) resident * (double) ::sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+}
+
+class SpringBankFileTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        scratch = fs::path (testing::TempDir()) / ("zervb_bankfile_" + std::to_string (::getpid()));
+        fs::remove_all (scratch);
+        fs::create_directories (scratch);
+    }
+
+    void TearDown() override { fs::remove_all (scratch); }
+
+    static const Bytes& builtBank()
+    {
+        static const Bytes bytes = readFile (ZERVB_BUILD_BANK_DIR "/zervb-springs.bank");
+        return bytes;
+    }
+
+    fs::path scratch;
+};
+} // namespace
+
+// Every array the reader maps is the generator's file bit for bit, and the
+// bank the build wrote is the one the writer makes from those files.
+TEST_F (SpringBankFileTest, TheMappedArraysAreTheGeneratorsOutput)
+{
+    const auto arrays = generatorArrays();
+    const auto& bank = installedSpringBank();
+    ASSERT_TRUE (bank.isOpen()) << bank.problem();
+
+    for (int index = 0; index < NUMARRAYS; ++index)
+    {
+        const int f = index / (NUMGROUPS * NUMSTOREDSIZES), g = index / NUMSTOREDSIZES % NUMGROUPS, z = index % NUMSTOREDSIZES;
+        const auto& expected = arrays[(std::size_t) index];
+        const auto mapped = bank.array (g, z, FAMILIES[f]);
+        ASSERT_EQ (mapped.length, expected.size()) << index;
+        EXPECT_EQ (std::memcmp (mapped.data, expected.data(), expected.size() * sizeof (float)), 0) << index;
+        EXPECT_EQ (reinterpret_cast<std::uintptr_t> (mapped.data) % BANKALIGNMENT, 0u) << index;
+    }
+
+    EXPECT_TRUE (bankFileBytes (arrays) == builtBank());
+    EXPECT_TRUE (bankFileBytes ({ arrays.begin(), arrays.end() - 1 }).empty());
+}
+
+// A file that is cut off, flipped, foreign or from another build opens as no
+// bank, with a reason that names the file, and hands out nothing.
+TEST_F (SpringBankFileTest, DamagedFilesAreRefusedWithTheirReason)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (Bytes&)> damage;
+        const char* reason;
+    };
+    const auto flipAt = [] (std::size_t (*where) (const Bytes&)) {
+        return [where] (Bytes& b) { b[where (b)] ^= 0x10; };
+    };
+    const auto arrayEnd = [] (const Bytes& b) {
+        const auto last = recordOf (b, NUMARRAYS - 1);
+        return (std::size_t) (last.offset + last.length * sizeof (float) - 1);
+    };
+    const auto otherBuild = [] (Bytes& b) {
+        auto arrays = generatorArrays();
+        arrays[5][1000] *= 0.5f;
+        b = bankFileBytes (arrays);
+    };
+
+    const Case cases[] = {
+        { "cut off", [] (Bytes& b) { b.resize (b.size() / 2); }, "(cut off)" },
+        { "cut in its header", [] (Bytes& b) { b.resize (20); }, "too short" },
+        { "empty", [] (Bytes& b) { b.clear(); }, "it is empty" },
+        { "longer", [] (Bytes& b) { b.push_back (0); }, "where its header says" },
+        { "first sample flipped", flipAt ([] (const Bytes& b) { return (std::size_t) recordOf (b, 0).offset; }), "IR0_22050 is damaged" },
+        { "last byte of the last array flipped", flipAt (arrayEnd), "IR80_24000 is damaged" },
+        { "table flipped", flipAt ([] (const Bytes&) { return BANKTABLEOFFSET + 40; }), "table of arrays is damaged" },
+        { "magic", [] (Bytes& b) { b[0] = 'X'; }, "not a ZE-RVB spring bank" },
+        { "version", [] (Bytes& b) { b[8] = 2; }, "format version 2" },
+        { "another build", otherBuild, "another build" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto bytes = builtBank();
+        c.damage (bytes);
+        const auto path = (scratch / "zervb-springs.bank").string();
+        writeFile (path, bytes);
+
+        const auto bank = SpringBankFile::open (path);
+        EXPECT_FALSE (bank->isOpen());
+        EXPECT_NE (bank->problem().find (path), std::string::npos) << bank->problem();
+        EXPECT_NE (bank->problem().find (c.reason), std::string::npos) << bank->problem();
+        EXPECT_EQ (bank->array (0, 0, 22050).data, nullptr);
+        EXPECT_EQ (bank->arrayOfSpring (0, 3, 24000).length, 0u);
+    }
+
+    for (const auto& path : { scratch / "missing.bank", scratch })
+    {
+        const auto bank = SpringBankFile::open (path.string());
+        EXPECT_FALSE (bank->isOpen()) << path;
+        EXPECT_NE (bank->problem().find (path.string()), std::string::npos) << bank->problem();
+    }
+}
+
+// Checking reads the whole file, but leaves the process holding none of it.
+TEST_F (SpringBankFileTest, OpeningLeavesTheArraysOutOfTheResidentSet)
+{
+    const auto path = scratch / "zervb-springs.bank";
+    writeFile (path, builtBank());
+    const double before = residentMegabytes();
+    const auto bank = SpringBankFile::open (path.string());
+    ASSERT_TRUE (bank->isOpen()) << bank->problem();
+    EXPECT_LT (residentMegabytes() - before, 4.0) << "of a " << builtBank().size() / 1048576 << " MB bank";
+}
+
+// The first folder with a usable bank wins, past missing and damaged copies;
+// with none, the problem names the file, the damaged copy's reason and every
+// folder looked in.
+TEST_F (SpringBankFileTest, TheSearchTakesTheFirstUsableCopy)
+{
+    const auto missing = scratch / "missing", damaged = scratch / "damaged", good = scratch / "good";
+    fs::create_directories (damaged);
+    fs::create_directories (good);
+    auto bytes = builtBank();
+    bytes.resize (bytes.size() - 1);
+    writeFile (damaged / BANKFILENAME, bytes);
+    fs::create_symlink (ZERVB_BUILD_BANK_DIR "/zervb-springs.bank", good / BANKFILENAME);
+
+    const auto found = findSpringBank ({ missing.string(), damaged.string(), good.string() });
+    ASSERT_TRUE (found->isOpen()) << found->problem();
+    EXPECT_EQ (found->path(), (good / BANKFILENAME).string());
+    EXPECT_TRUE (found->problem().empty());
+
+    const auto none = findSpringBank ({ missing.string(), damaged.string() });
+    EXPECT_FALSE (none->isOpen());
+    for (const auto& part : { std::string (BANKFILENAME), (damaged / BANKFILENAME).string(), std::string ("cut off"),
+                              missing.string(), damaged.string(), std::string ("passes the signal dry") })
+        EXPECT_NE (none->problem().find (part), std::string::npos) << part << " in: " << none->problem();
+}
+
+// Beside this program first, then share/ze-rvb beside its folder, the data
+// folders (XDG_DATA_HOME in place of ~/.local/share, XDG_DATA_DIRS before
+// the system's), and this build tree last.
+TEST_F (SpringBankFileTest, FoldersAreSearchedNearestFirst)
+{
+    const auto self = fs::read_symlink ("/proc/self/exe").parent_path();
+    ::setenv ("XDG_DATA_HOME", (scratch / "home").c_str(), 1);
+    ::setenv ("XDG_DATA_DIRS", ((scratch / "a").string() + ":relative:").c_str(), 1);
+    const auto folders = springBankFolders();
+    ::unsetenv ("XDG_DATA_HOME");
+    ::unsetenv ("XDG_DATA_DIRS");
+
+    const auto position = [&folders] (const std::string& folder) {
+        return std::find (folders.begin(), folders.end(), folder) - folders.begin();
+    };
+    ASSERT_GE (folders.size(), 6u);
+    EXPECT_EQ (folders[0], self.string());
+    EXPECT_EQ (folders[1], self.parent_path().string() + "/share/ze-rvb");
+    EXPECT_LT (position ((scratch / "home/ze-rvb").string()), position ((scratch / "a/ze-rvb").string()));
+    EXPECT_LT (position ((scratch / "a/ze-rvb").string()), position ("/usr/share/ze-rvb"));
+    EXPECT_LT (position ("/usr/local/share/ze-rvb"), position ("/usr/share/ze-rvb"));
+    EXPECT_EQ (folders.back(), ZERVB_BUILD_BANK_DIR);
+    for (const auto& folder : folders)
+        EXPECT_EQ (folder.front(), '/') << folder;
+}
