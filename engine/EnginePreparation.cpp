@@ -103,6 +103,16 @@ void ZERVBDsp::prepareSignalChain()
 // over, more than the sizing itself takes.
 void ZERVBDsp::prepareSprings (const SampleRateFamily& family, std::future<std::shared_ptr<const DSP::ResponseSet>>& stretched)
 {
+    // Every array a load may read is checked now, while the stretch runs;
+    // a damaged bank leaves the reverb off.
+    if (const char* damage = springs->damageIn (bankFamilyOf (family)))
+    {
+        stretched.wait();
+        limitation.store (damage);
+        releaseConvolvers();
+        return;
+    }
+
     bank.fill (*springs, bankFamilyOf (family));
 
     if (family.resample)
@@ -146,7 +156,11 @@ std::shared_ptr<const DSP::ResponseSet> ZERVBDsp::stretchedSizeTwo (const IR::Sp
         fftconvolver::Stretcher stretcher;
         for (const int spring : springs)
         {
+            // A damaged array is not handed out; preparation then turns the
+            // reverb off.
             const auto one = bankFile.arrayOfSpring (spring, DSP::sizeOne, family);
+            if (one.length == 0)
+                continue;
             const float* result = stretcher.stretch (one.data, one.length, 2.0);
             if (sized.valid())
                 sized.get();

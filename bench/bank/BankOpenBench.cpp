@@ -1,7 +1,8 @@
-// How long opening the spring bank file takes (map, check every checksum,
-// hand the pages back), with the file in the system's cache and without
-// (its pages dropped from the cache first), and what the process then holds
-// resident.
+// How long opening the spring bank file takes (map, check the header and the
+// table) and checking one family's arrays (what a first preparation does,
+// beside the stretch of size "2"), then the other's, with the file in the
+// system's cache and without (its pages dropped from the cache first), and
+// what the process then holds resident.
 //
 //   zervb_bench_bank [BANKFILE]     the process's bank by default
 
@@ -38,16 +39,34 @@ void dropFromCache (const char* path)
     ::close (fd);
 }
 
-double openOnce (const char* path, bool cold)
+struct Times
+{
+    double open, family, otherFamily;
+};
+
+Times openOnce (const char* path, bool cold)
 {
     if (cold)
         dropFromCache (path);
-    const auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [] (Clock::time_point from) { return std::chrono::duration<double, std::milli> (Clock::now() - from).count(); };
+
+    auto start = Clock::now();
     const auto bank = VEN::IR::SpringBankFile::open (path);
-    const double ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    Times times { ms (start), 0.0, 0.0 };
     if (! bank->isOpen())
         std::fprintf (stderr, "%s\n", bank->problem().c_str());
-    return ms;
+
+    start = Clock::now();
+    const char* damage = bank->damageIn (24000);
+    times.family = ms (start);
+    start = Clock::now();
+    if (damage == nullptr)
+        damage = bank->damageIn (22050);
+    times.otherFamily = ms (start);
+    if (damage != nullptr)
+        std::fprintf (stderr, "%s\n", damage);
+    return times;
 }
 } // namespace
 
@@ -63,14 +82,19 @@ int main (int argc, char** argv)
 
     for (const bool cold : { true, false })
     {
-        std::printf ("%s:", cold ? "open and check, not cached, ms" : "open and check, cached, ms");
+        std::printf ("%s, ms (open + one family + the other):", cold ? "not cached" : "cached");
         for (int run = 0; run < 5; ++run)
-            std::printf (" %.1f", openOnce (path.c_str(), cold));
+        {
+            const auto t = openOnce (path.c_str(), cold);
+            std::printf ("  %.1f + %.1f + %.1f", t.open, t.family, t.otherFamily);
+        }
         std::printf ("\n");
     }
 
     const double before = residentMegabytes();
     const auto bank = VEN::IR::SpringBankFile::open (path);
+    bank->damageIn (22050);
+    bank->damageIn (24000);
     const double opened = residentMegabytes();
     double sum = 0.0;
     for (int f : { 22050, 24000 })

@@ -1,9 +1,11 @@
-// A spring bank file mapped read-only and checked, or why it could not be.
+// A spring bank file mapped read-only, or why it could not be.
 #pragma once
 
 #include "SpringBankLayout.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,13 +17,17 @@ struct SpringIr
     std::size_t length = 0;
 };
 
+// Opening checks the header and the table; each array's checksum is checked
+// when the array is first asked for, once per process, so that an engine
+// checks only its family's half and can do so while size "2" is stretched
+// (reading all 64 MB first would add 8 to 25 ms to a first preparation).
+// The pages are then handed back: the process keeps resident only what it
+// reads. A damaged array is never handed out.
 class SpringBankFile
 {
 public:
-    // Maps and checks the file at `path`: its layout, every checksum, and
-    // that this build wrote it. The check reads every array once; their
-    // pages are then handed back, so the process keeps resident only what
-    // it later reads.
+    // Maps the file at `path` and checks its header, its table and that this
+    // build wrote it.
     static std::unique_ptr<SpringBankFile> open (const std::string& path);
     // A bank that holds nothing, and says why.
     static std::unique_ptr<SpringBankFile> unavailable (std::string problem);
@@ -35,19 +41,37 @@ public:
     // A sentence for the user when the bank is not open, else "".
     const std::string& problem() const { return why; }
 
+    // Checks every array of `family` not checked yet: null when all are
+    // sound (or the bank is not open), else a sentence naming the file and
+    // the first damaged array. Safe from several threads at once.
+    const char* damageIn (int family) const;
+
     // Group 0..5, size index 0..5 (size "2" is not stored), family 22050 or
-    // 24000; anything else, or a bank that is not open, gives an empty result.
+    // 24000, checked on first use; anything else, a damaged array or a bank
+    // that is not open gives an empty result. Not for the audio thread.
     SpringIr array (int group, int sizeIndex, int family) const;
     // The same by springIndex (0 = "Spring A").
     SpringIr arrayOfSpring (int springIndex, int sizeIndex, int family) const;
 
 private:
     SpringBankFile() = default;
+    bool isSound (int index) const;
+
+    enum Check : unsigned char
+    {
+        unchecked,
+        sound,
+        damaged
+    };
 
     void* mapping = nullptr;
     std::size_t mappedBytes = 0;
     std::string filePath;
     std::string why;
     SpringIr arrays[NUMARRAYS] {};
+    std::uint64_t checksums[NUMARRAYS] {};
+    std::string damage[NUMARRAYS];
+    // Two threads may check the same array at once; both find the same.
+    mutable std::atomic<Check> checks[NUMARRAYS] {};
 };
 } // namespace VEN::IR

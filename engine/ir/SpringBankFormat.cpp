@@ -25,11 +25,19 @@ namespace
 
     std::size_t tableEnd() { return BANKTABLEOFFSET + NUMARRAYS * sizeof (BankRecord); }
 
-    std::string describe (const BankRecord& r)
-    {
-        return "IR" + std::to_string (r.number) + "_" + std::to_string (r.family);
-    }
 } // namespace
+
+std::string arrayName (const BankRecord& record)
+{
+    return "IR" + std::to_string (record.number) + "_" + std::to_string (record.family);
+}
+
+BankRecord bankRecord (const unsigned char* bytes, int index)
+{
+    BankRecord record {};
+    std::memcpy (&record, bytes + BANKTABLEOFFSET + (std::size_t) index * sizeof (record), sizeof (record));
+    return record;
+}
 
 BankRecord expectedRecord (int index)
 {
@@ -96,7 +104,7 @@ std::vector<unsigned char> bankFileBytes (const std::vector<std::vector<float>>&
     return file;
 }
 
-std::string bankFileProblem (const unsigned char* bytes, std::size_t size)
+std::string bankTableProblem (const unsigned char* bytes, std::size_t size)
 {
     BankHeader header {};
     if (size < sizeof (header))
@@ -118,17 +126,14 @@ std::string bankFileProblem (const unsigned char* bytes, std::size_t size)
 
     for (int index = 0; index < NUMARRAYS; ++index)
     {
-        BankRecord record {};
-        std::memcpy (&record, bytes + BANKTABLEOFFSET + (std::size_t) index * sizeof (record), sizeof (record));
+        const auto record = bankRecord (bytes, index);
         const auto expected = expectedRecord (index);
         if (record.family != expected.family || record.number != expected.number || record.length != expected.length)
-            return "entry " + std::to_string (index) + " holds " + describe (record) + " of " + std::to_string (record.length)
-                 + " samples where " + describe (expected) + " of " + std::to_string (expected.length) + " belongs";
+            return "entry " + std::to_string (index) + " holds " + arrayName (record) + " of " + std::to_string (record.length)
+                 + " samples where " + arrayName (expected) + " of " + std::to_string (expected.length) + " belongs";
         if (record.offset % BANKALIGNMENT != 0 || record.offset < tableEnd() || record.offset > size
             || (size - record.offset) / sizeof (float) < record.length)
-            return describe (record) + " lies outside the file";
-        if (bankChecksum (bytes + record.offset, record.length * sizeof (float)) != record.checksum)
-            return describe (record) + " is damaged (checksum mismatch)";
+            return arrayName (record) + " lies outside the file";
     }
     return {};
 }

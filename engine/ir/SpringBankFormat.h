@@ -65,7 +65,14 @@ std::uint64_t bankChecksum (const void* bytes, std::size_t count);
 // the layout's lengths.
 std::vector<unsigned char> bankFileBytes (const std::vector<std::vector<float>>& arrays);
 
-// Checks a file of `size` bytes at `bytes`: header, table and every array's
-// checksum. Returns what is wrong, or "" if the bank can be read.
-std::string bankFileProblem (const unsigned char* bytes, std::size_t size);
+// Checks a file of `size` bytes at `bytes` but for the arrays' contents:
+// header, table, and that every record is the layout's and lies in the
+// file. Returns what is wrong, or "".
+std::string bankTableProblem (const unsigned char* bytes, std::size_t size);
+
+// The record at `index` of a file whose table is sound.
+BankRecord bankRecord (const unsigned char* bytes, int index);
+
+// The stored array's name, IRk_family.
+std::string arrayName (const BankRecord& record);
 } // namespace VEN::IR

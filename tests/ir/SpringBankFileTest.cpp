@@ -56,13 +56,6 @@ std::vector<std::vector<float>> generatorArrays()
     return arrays;
 }
 
-BankRecord recordOf (const Bytes& file, int index)
-{
-    BankRecord record {};
-    std::memcpy (&record, file.data() + BANKTABLEOFFSET + (std::size_t) index * sizeof (record), sizeof (record));
-    return record;
-}
-
 double residentMegabytes()
 {
     long pages = 0, resident = 0;
@@ -119,8 +112,10 @@ TEST_F (SpringBankFileTest, TheMappedArraysAreTheGeneratorsOutput)
     EXPECT_TRUE (bankFileBytes ({ arrays.begin(), arrays.end() - 1 }).empty());
 }
 
-// A file that is cut off, flipped, foreign or from another build opens as no
-// bank, with a reason that names the file, and hands out nothing.
+// A file that is cut off, foreign or from another build opens as no bank;
+// one with a flipped byte opens, but its damaged array is never handed out
+// and checking the family says which it is. Either way the reason names the
+// file.
 TEST_F (SpringBankFileTest, DamagedFilesAreRefusedWithTheirReason)
 {
     struct Case
@@ -128,13 +123,13 @@ TEST_F (SpringBankFileTest, DamagedFilesAreRefusedWithTheirReason)
         const char* what;
         std::function<void (Bytes&)> damage;
         const char* reason;
+        int damagedArray; // -1: the whole file is refused
     };
-    const auto flipAt = [] (std::size_t (*where) (const Bytes&)) {
-        return [where] (Bytes& b) { b[where (b)] ^= 0x10; };
-    };
-    const auto arrayEnd = [] (const Bytes& b) {
-        const auto last = recordOf (b, NUMARRAYS - 1);
-        return (std::size_t) (last.offset + last.length * sizeof (float) - 1);
+    const auto flipIn = [] (int index, bool last) {
+        return [index, last] (Bytes& b) {
+            const auto r = bankRecord (b.data(), index);
+            b[(std::size_t) (last ? r.offset + r.length * sizeof (float) - 1 : r.offset)] ^= 0x10;
+        };
     };
     const auto otherBuild = [] (Bytes& b) {
         auto arrays = generatorArrays();
@@ -143,16 +138,16 @@ TEST_F (SpringBankFileTest, DamagedFilesAreRefusedWithTheirReason)
     };
 
     const Case cases[] = {
-        { "cut off", [] (Bytes& b) { b.resize (b.size() / 2); }, "(cut off)" },
-        { "cut in its header", [] (Bytes& b) { b.resize (20); }, "too short" },
-        { "empty", [] (Bytes& b) { b.clear(); }, "it is empty" },
-        { "longer", [] (Bytes& b) { b.push_back (0); }, "where its header says" },
-        { "first sample flipped", flipAt ([] (const Bytes& b) { return (std::size_t) recordOf (b, 0).offset; }), "IR0_22050 is damaged" },
-        { "last byte of the last array flipped", flipAt (arrayEnd), "IR80_24000 is damaged" },
-        { "table flipped", flipAt ([] (const Bytes&) { return BANKTABLEOFFSET + 40; }), "table of arrays is damaged" },
-        { "magic", [] (Bytes& b) { b[0] = 'X'; }, "not a ZE-RVB spring bank" },
-        { "version", [] (Bytes& b) { b[8] = 2; }, "format version 2" },
-        { "another build", otherBuild, "another build" },
+        { "cut off", [] (Bytes& b) { b.resize (b.size() / 2); }, "(cut off)", -1 },
+        { "cut in its header", [] (Bytes& b) { b.resize (20); }, "too short", -1 },
+        { "empty", [] (Bytes& b) { b.clear(); }, "it is empty", -1 },
+        { "longer", [] (Bytes& b) { b.push_back (0); }, "where its header says", -1 },
+        { "table flipped", [] (Bytes& b) { b[BANKTABLEOFFSET + 40] ^= 0x10; }, "table of arrays is damaged", -1 },
+        { "magic", [] (Bytes& b) { b[0] = 'X'; }, "not a ZE-RVB spring bank", -1 },
+        { "version", [] (Bytes& b) { b[8] = 2; }, "format version 2", -1 },
+        { "another build", otherBuild, "another build", -1 },
+        { "first sample flipped", flipIn (0, false), "IR0_22050 does not match its checksum", 0 },
+        { "last byte of the last array flipped", flipIn (NUMARRAYS - 1, true), "IR80_24000 does not match its checksum", NUMARRAYS - 1 },
     };
 
     for (const auto& c : cases)
@@ -164,11 +159,20 @@ TEST_F (SpringBankFileTest, DamagedFilesAreRefusedWithTheirReason)
         writeFile (path, bytes);
 
         const auto bank = SpringBankFile::open (path);
-        EXPECT_FALSE (bank->isOpen());
-        EXPECT_NE (bank->problem().find (path), std::string::npos) << bank->problem();
-        EXPECT_NE (bank->problem().find (c.reason), std::string::npos) << bank->problem();
-        EXPECT_EQ (bank->array (0, 0, 22050).data, nullptr);
-        EXPECT_EQ (bank->arrayOfSpring (0, 3, 24000).length, 0u);
+        EXPECT_EQ (bank->isOpen(), c.damagedArray >= 0);
+        const char* damage22050 = bank->damageIn (22050);
+        const char* damage24000 = bank->damageIn (24000);
+        const std::string reason = ! bank->isOpen() ? bank->problem() : damage22050 ? damage22050 : damage24000 ? damage24000 : "";
+        EXPECT_NE (reason.find (path), std::string::npos) << reason;
+        EXPECT_NE (reason.find (c.reason), std::string::npos) << reason;
+        EXPECT_TRUE (damage22050 == nullptr || damage24000 == nullptr) << "one flipped byte, one damaged family";
+
+        for (int index = 0; index < NUMARRAYS; ++index)
+        {
+            const int f = index / (NUMGROUPS * NUMSTOREDSIZES), g = index / NUMSTOREDSIZES % NUMGROUPS, z = index % NUMSTOREDSIZES;
+            const bool handedOut = bank->array (g, z, FAMILIES[f]).data != nullptr;
+            EXPECT_EQ (handedOut, bank->isOpen() && index != c.damagedArray) << index;
+        }
     }
 
     for (const auto& path : { scratch / "missing.bank", scratch })
@@ -176,17 +180,20 @@ TEST_F (SpringBankFileTest, DamagedFilesAreRefusedWithTheirReason)
         const auto bank = SpringBankFile::open (path.string());
         EXPECT_FALSE (bank->isOpen()) << path;
         EXPECT_NE (bank->problem().find (path.string()), std::string::npos) << bank->problem();
+        EXPECT_EQ (bank->damageIn (24000), nullptr);
     }
 }
 
 // Checking reads the whole file, but leaves the process holding none of it.
-TEST_F (SpringBankFileTest, OpeningLeavesTheArraysOutOfTheResidentSet)
+TEST_F (SpringBankFileTest, CheckingLeavesTheArraysOutOfTheResidentSet)
 {
     const auto path = scratch / "zervb-springs.bank";
     writeFile (path, builtBank());
     const double before = residentMegabytes();
     const auto bank = SpringBankFile::open (path.string());
     ASSERT_TRUE (bank->isOpen()) << bank->problem();
+    EXPECT_EQ (bank->damageIn (22050), nullptr);
+    EXPECT_EQ (bank->damageIn (24000), nullptr);
     EXPECT_LT (residentMegabytes() - before, 4.0) << "of a " << builtBank().size() / 1048576 << " MB bank";
 }
 
