@@ -6,6 +6,7 @@
 //
 //   zervb_bench_bank [BANKFILE]     the process's bank by default
 
+#include "ResidentMemory.h"
 #include "SpringBankFile.h"
 #include "SpringIrs.h"
 
@@ -16,18 +17,6 @@
 
 namespace
 {
-double residentMegabytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose (f);
-    }
-    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
-}
-
 // Only this file's pages leave the cache, nothing else of the machine's.
 void dropFromCache (const char* path)
 {

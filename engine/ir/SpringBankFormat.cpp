@@ -60,7 +60,8 @@ std::uint64_t bankChecksum (const void* data, std::size_t count)
 
     // The last partial block as if zero-padded; the count tells it apart.
     unsigned char rest[block] = {};
-    std::memcpy (rest, bytes + i, count - i);
+    if (count > i)
+        std::memcpy (rest, bytes + i, count - i);
     for (std::size_t j = 0; j < lanes; ++j)
         lane[j] = step (lane[j], wordAt (rest + 8 * j));
 

@@ -2,6 +2,7 @@
 // damaged or foreign file is refused with its reason and nothing is read
 // from it, and the search takes the first usable copy or says where it
 // looked.
+#include "ResidentMemory.h"
 #include "SpringBankFile.h"
 #include "SpringBankFormat.h"
 #include "SpringBankSearch.h"
@@ -54,18 +55,6 @@ std::vector<std::vector<float>> generatorArrays()
         std::memcpy (arrays.back().data(), bytes.data(), bytes.size());
     }
     return arrays;
-}
-
-double residentMegabytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose (f);
-    }
-    return (double) resident * (double) ::sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
 }
 
 class SpringBankFileTest : public testing::Test
