@@ -13,12 +13,17 @@ namespace zervb::cli
 namespace
 {
     FileResult written (const juce::AudioBuffer<float>& samples, double sampleRate, const juce::File& output,
-                        const RenderOptions& options)
+                        const RenderOptions& options, const VEN::ZERVBProcessor& processor)
     {
         if (auto error = writeAudioFile (samples, sampleRate, output, options.bitDepth); error.isNotEmpty())
             return FileResult::failure (error);
 
         FileResult result { {}, samples.getNumSamples() / sampleRate, {} };
+        // What the engine could not do, as the panel's information box says
+        // it: without a spring bank the file holds the dry signal only.
+        if (const auto* dsp = processor.getDsp())
+            if (const char* limitation = dsp->getLimitation())
+                result.warnings.add (limitation);
         if (auto clipping = describeClipping (samples, options.bitDepth); clipping.isNotEmpty())
             result.warnings.add (clipping);
         return result;
@@ -89,7 +94,7 @@ FileResult renderToFile (const LoadedAudio& source, const juce::File& output, co
     if (result.error.isNotEmpty())
         return FileResult::failure (result.error);
 
-    auto file = written (result.output, source.sampleRate, output, options);
+    auto file = written (result.output, source.sampleRate, output, options, processor);
     if (file.error.isEmpty() && source.warning.isNotEmpty())
         file.warnings.insert (0, source.warning);
     return file;
@@ -132,7 +137,7 @@ FileResult writeImpulseResponse (const juce::File& output, const RenderOptions& 
         return FileResult::failure ("the impulse response is silent with these settings (are the output levels at 0?)");
 
     result.output.setSize (result.output.getNumChannels(), length, true);
-    return written (result.output, sampleRate, output, options);
+    return written (result.output, sampleRate, output, options, processor);
 }
 
 } // namespace zervb::cli

@@ -11,7 +11,8 @@ struct FileResult
     juce::String error;   // empty on success
     double seconds = 0.0; // length of what was written
     // What the user should know about a written file: an input cut off,
-    // samples clipped by the output format.
+    // what the engine could not do (no spring bank), samples clipped by the
+    // output format.
     juce::StringArray warnings;
 
     static FileResult failure (const juce::String& error) { return { error, 0.0, {} }; }

@@ -8,7 +8,7 @@
 namespace VEN::DSP
 {
 
-// One response of the bank, read-only to the engine: the embedded array
+// One response of the bank, read-only to the engine: the mapped array
 // itself, or a response made at preparation (stretched) that every engine of
 // the same family shares, or a copy of its own (which tests install), or, at
 // a resampled rate, the family's response it is resampled from when the

@@ -7,7 +7,7 @@ namespace VEN::DSP
 
 // The engine's bank: every spring in every size, spring s (0 = "Spring A")
 // and size z (0 = "1/2" ... 6 = "2") at entry s * numSizes + z. The stored
-// sizes come from the embedded arrays; size "2" is size "1" stretched.
+// sizes come from the bank file; size "2" is size "1" stretched.
 constexpr int numSprings = IR::NUMGROUPS;
 constexpr int numSizes = IR::NUMSIZES;
 constexpr int numStoredSizes = IR::NUMSTOREDSIZES;

@@ -50,9 +50,11 @@ void ZERVBDsp::prepareToPlay (double newSampleRate, int newBlockSize, int newNum
         // Size "2" takes longest to make, so it starts first, on a thread of
         // its own.
         const auto family = chooseSampleRateFamily (sampleRate);
-        const bool reverb = sampleRate <= maxReverbSampleRate;
+        limitation.store (reverbLimitation());
+        const bool reverb = limitation.load() == nullptr;
         rateGain = sampleRateGain (family.baseRate, family.interpolation, family.decimation);
-        auto stretched = reverb ? std::async (std::launch::async, [family] { return stretchedSizeTwo (bankFamilyOf (family)); })
+        auto stretched = reverb ? std::async (std::launch::async,
+                                              [family, &bankFile = *springs] { return stretchedSizeTwo (bankFile, bankFamilyOf (family)); })
                                 : std::future<std::shared_ptr<const DSP::ResponseSet>>();
 
         prepareSignalChain();
@@ -68,6 +70,17 @@ void ZERVBDsp::prepareToPlay (double newSampleRate, int newBlockSize, int newNum
     resetRunningState();
 }
 
+// Null when the reverb can run at the rate with the process's bank (which
+// the first call opens and checks), else why not.
+const char* ZERVBDsp::reverbLimitation()
+{
+    if (sampleRate > maxReverbSampleRate)
+        return "The reverb works up to 384 kHz; at this rate the signal passes dry.";
+    if (springs == nullptr)
+        springs = &IR::installedSpringBank();
+    return springs->isOpen() ? nullptr : springs->problem().c_str();
+}
+
 // What depends on the rate and the channels alone.
 void ZERVBDsp::prepareSignalChain()
 {
@@ -80,7 +93,6 @@ void ZERVBDsp::prepareSignalChain()
     duck.prepare (sampleRate);
     meters.prepare (sampleRate);
 
-    reverbAvailable.store (sampleRate <= maxReverbSampleRate);
     sizeBlockBuffers();
 }
 
@@ -91,7 +103,17 @@ void ZERVBDsp::prepareSignalChain()
 // over, more than the sizing itself takes.
 void ZERVBDsp::prepareSprings (const SampleRateFamily& family, std::future<std::shared_ptr<const DSP::ResponseSet>>& stretched)
 {
-    bank.fill (bankFamilyOf (family));
+    // Every array a load may read is checked now, while the stretch runs;
+    // a damaged bank leaves the reverb off.
+    if (const char* damage = springs->damageIn (bankFamilyOf (family)))
+    {
+        stretched.wait();
+        limitation.store (damage);
+        releaseConvolvers();
+        return;
+    }
+
+    bank.fill (*springs, bankFamilyOf (family));
 
     if (family.resample)
         bank.resampleAt (family.interpolation, family.decimation);
@@ -108,9 +130,9 @@ int ZERVBDsp::bankFamilyOf (const SampleRateFamily& family)
 
 // Size "2" is size "1" stretched to twice its length, made once per family
 // for the process.
-std::shared_ptr<const DSP::ResponseSet> ZERVBDsp::stretchedSizeTwo (int family)
+std::shared_ptr<const DSP::ResponseSet> ZERVBDsp::stretchedSizeTwo (const IR::SpringBankFile& bankFile, int family)
 {
-    return DSP::sharedResponses ({ 0, family, 1, 1 }, [family] {
+    return DSP::sharedResponses ({ 0, family, 1, 1 }, [&bankFile, family] {
         DSP::ResponseSet set ((std::size_t) DSP::numSprings);
 
         // The longest responses first (some springs are stored shorter): the
@@ -118,7 +140,7 @@ std::shared_ptr<const DSP::ResponseSet> ZERVBDsp::stretchedSizeTwo (int family)
         // it and the transform tables the two lengths have in common.
         int springs[DSP::numSprings];
         std::iota (std::begin (springs), std::end (springs), 0);
-        const auto lengthOf = [family] (int spring) { return IR::springIrOfSpring (spring, DSP::sizeOne, family).length; };
+        const auto lengthOf = [&bankFile, family] (int spring) { return bankFile.arrayOfSpring (spring, DSP::sizeOne, family).length; };
         std::sort (std::begin (springs), std::end (springs), [&] (int a, int b) { return std::pair (lengthOf (b), a) < std::pair (lengthOf (a), b); });
 
         // The results' fresh pages are faulted in on another thread while the
@@ -134,7 +156,11 @@ std::shared_ptr<const DSP::ResponseSet> ZERVBDsp::stretchedSizeTwo (int family)
         fftconvolver::Stretcher stretcher;
         for (const int spring : springs)
         {
-            const auto one = IR::springIrOfSpring (spring, DSP::sizeOne, family);
+            // A damaged array is not handed out; preparation then turns the
+            // reverb off.
+            const auto one = bankFile.arrayOfSpring (spring, DSP::sizeOne, family);
+            if (one.length == 0)
+                continue;
             const float* result = stretcher.stretch (one.data, one.length, 2.0);
             if (sized.valid())
                 sized.get();
@@ -199,7 +225,7 @@ void ZERVBDsp::releaseConvolvers()
 
 const char* ZERVBDsp::getLimitation() const
 {
-    return reverbAvailable.load() ? nullptr : "The reverb works up to 384 kHz; at this rate the signal passes dry.";
+    return limitation.load();
 }
 
 void ZERVBDsp::applyDefaults()

@@ -9,7 +9,7 @@
 namespace VEN::DSP
 {
 
-// Responses that preparation computes from the embedded bank (the stretched
+// Responses that preparation computes from the bank file (the stretched
 // size "2") are the same for every engine of that family, so the process
 // keeps one copy while any engine uses it: a second instance on another
 // track neither waits for them again nor holds them twice. Each response is

@@ -36,8 +36,8 @@ void ZERVBDsp::process (int numSamples, const Sample* const* inputs, Sample* con
     }
 
     // A prepared size of 0 leaves nothing to process into, and above the
-    // highest rate there is no reverb: pass the audio.
-    if (blockSize <= 0 || ! reverbAvailable.load (std::memory_order_relaxed))
+    // highest rate or without a bank there is no reverb: pass the audio.
+    if (blockSize <= 0 || limitation.load (std::memory_order_relaxed) != nullptr)
     {
         processBypassed (numSamples, inputs, outputs);
         return;

@@ -1,23 +1,21 @@
 #include "SpringBank.h"
 
-#include "SpringIrs.h"
-
 #include <algorithm>
 
 namespace VEN::DSP
 {
 
-void SpringBank::fill (int family)
+void SpringBank::fill (const IR::SpringBankFile& springs, int family)
 {
     for (int spring = 0; spring < numSprings; ++spring)
     {
         for (int size = 0; size < numStoredSizes; ++size)
         {
-            const auto stored = IR::springIrOfSpring (spring, size, family);
+            const auto stored = springs.arrayOfSpring (spring, size, family);
             bank[(std::size_t) bankEntry (spring, size)].refer (stored.data, stored.length);
         }
 
-        const auto one = IR::springIrOfSpring (spring, sizeOne, family);
+        const auto one = springs.arrayOfSpring (spring, sizeOne, family);
         bank[(std::size_t) bankEntry (spring, sizeTwo)].refer (nullptr, 2 * one.length);
     }
 }

@@ -5,6 +5,7 @@
 #include "IrResampler.h"
 #include "ResponseResampler.h"
 #include "SharedResponses.h"
+#include "SpringBankFile.h"
 
 #include <array>
 #include <cstddef>
@@ -13,16 +14,16 @@
 namespace VEN::DSP
 {
 
-// The spring responses at the engine's rate: the embedded sizes read where
-// they are, size "2" from the process's stretched set, and at other rates
-// than 44.1 and 48 kHz each entry resampled from its family's response when
-// a load first reads it.
+// The spring responses at the engine's rate: the stored sizes read where
+// they are mapped, size "2" from the process's stretched set, and at other
+// rates than 44.1 and 48 kHz each entry resampled from its family's response
+// when a load first reads it.
 class SpringBank
 {
 public:
-    // The stored sizes of `family`; until referToStretched, size "2" holds
-    // only its length (twice size "1"'s).
-    void fill (int family);
+    // The stored sizes of `family` in `springs`; until referToStretched,
+    // size "2" holds only its length (twice size "1"'s).
+    void fill (const IR::SpringBankFile& springs, int family);
     void referToStretched (const std::shared_ptr<const ResponseSet>& stretched, bool resampled);
     // Entries are read resampled from here on; the bank only learns their
     // lengths at the new rate.

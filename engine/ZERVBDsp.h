@@ -10,6 +10,7 @@
 #include "SharedResponses.h"
 #include "SmoothedControls.h"
 #include "SpringBank.h"
+#include "SpringBankFile.h"
 #include "SpringLoader.h"
 #include "SpringSlots.h"
 #include "WetChain.h"
@@ -44,7 +45,8 @@ public:
 
     // Above this rate the responses would take gigabytes (their length grows
     // with the rate) for frequencies no one hears: the engine then passes
-    // the signal dry, as bypassed, and says so.
+    // the signal dry, as bypassed, and says so. It does the same when the
+    // process has no usable spring bank file.
     static constexpr double maxReverbSampleRate = 384000.0;
     // The largest block the engine is prepared for; longer host blocks are
     // processed in pieces.
@@ -101,7 +103,11 @@ private:
     double decay = 1.0;  // 0.1 to 1; read when a load is made, not smoothed
     bool linked = false; // stored only: the processor implements the link
     std::atomic<bool> powerOn { true };
-    std::atomic<bool> reverbAvailable { true };
+    // Why the reverb is off at the prepared rate (null while it works).
+    std::atomic<const char*> limitation { nullptr };
+    // The process's bank, opened at the first preparation that needs it
+    // (tests give one of their own).
+    const IR::SpringBankFile* springs = nullptr;
     std::array<std::vector<double>, maxChannels> dryInput;
     int springIndex = 0;
     int sizeIndex = 3;
@@ -122,11 +128,12 @@ private:
     double preDelaySamples (float value) const;
 
     bool needsFullPreparation (double newSampleRate, int newBlockSize, int newNumInputs, int newNumOutputs) const;
+    const char* reverbLimitation();
     void prepareSignalChain();
     void prepareSprings (const SampleRateFamily& family, std::future<std::shared_ptr<const DSP::ResponseSet>>& stretched);
     static int bankFamilyOf (const SampleRateFamily& family);
     std::size_t tailPoolSize() const;
-    static std::shared_ptr<const DSP::ResponseSet> stretchedSizeTwo (int family);
+    static std::shared_ptr<const DSP::ResponseSet> stretchedSizeTwo (const IR::SpringBankFile& bankFile, int family);
     void sizeBlockBuffers();
     void initialiseConvolvers();
     void releaseConvolvers();

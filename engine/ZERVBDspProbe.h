@@ -34,6 +34,8 @@ public:
     int& reloadCountdown() { return dsp.reloadCountdown; }
     bool& initialising() { return dsp.initialising; }
     unsigned int processingFloatMode() const { return dsp.processingFloatMode; }
+    // The bank the next preparation reads, instead of the process's.
+    void useSprings (const IR::SpringBankFile& springs) { dsp.springs = &springs; }
 
     // Loads the selected response into the next slot now, as the processor's
     // load mode does, and finishes the load.

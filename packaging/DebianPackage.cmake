@@ -24,6 +24,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vennfield.org")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# xz, as dpkg-deb itself compresses: the spring bank hardly compresses at
+# all, and xz takes 3 MB more off the programs than gzip (a minute longer).
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")

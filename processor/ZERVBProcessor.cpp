@@ -3,7 +3,6 @@
 #include "ParameterLink.h"
 #include "ParameterText.h"
 #include "ZERVBDsp.h"
-#include "ZERVBEditor.h"
 #include "ZERVBParameters.h"
 #include "ZERVBPrograms.h"
 
@@ -77,11 +76,6 @@ void ZERVBProcessor::createPresets()
         program.numValues = (int) info.values.size();
         std::copy (info.values.begin(), info.values.end(), program.values.begin());
     }
-}
-
-juce::AudioProcessorEditor* ZERVBProcessor::createEditor()
-{
-    return new VEN::ZERVBEditor (*this);
 }
 
 bool ZERVBProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -6,6 +6,7 @@
 //   zervb_bench_footprint                      the whole table
 //   zervb_bench_footprint RATE INSTANCES       one configuration
 
+#include "ResidentMemory.h"
 #include "ZERVBProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -22,18 +23,6 @@
 
 namespace
 {
-
-double residentMegabytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen ("/proc/self/statm", "r"))
-    {
-        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose (f);
-    }
-    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
-}
 
 int runOne (double rate, int instances)
 {

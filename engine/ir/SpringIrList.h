@@ -1,9 +1,7 @@
-// The stored arrays' names, written out once for the three readers that
-// cannot call SpringBankLayout.h: the C++ declarations (which paste the
-// number into a symbol name), the assembler file and the build's list of
-// generated files (CMake reads the lines below as text). Preprocessor lines
-// only, so the assembler can include it. SpringIrs.cpp checks the list
-// against the layout at compile time.
+// The stored arrays' names, written out once for the reader that cannot
+// call SpringBankLayout.h: the build's list of the generator's files, which
+// the bank file is written from (CMake reads the lines below as text).
+// zervb_springbank checks the list against the layout at compile time.
 #pragma once
 
 // The families, as in FAMILIES.

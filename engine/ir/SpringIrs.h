@@ -1,29 +1,23 @@
-// The 72 spring impulse responses compiled into the program, under their
-// stored names IRk_22050 and IRk_24000, and a lookup by group, size and family.
-// The sample data is produced at build time by tools/springgen.
+// The 72 spring impulse responses of the process: the installed bank file,
+// found, mapped and checked when first asked for, and a lookup by group,
+// size and family.
 #pragma once
 
+#include "SpringBankFile.h"
 #include "SpringBankLayout.h"
-#include "SpringIrList.h"
-
-#include <cstddef>
-
-#define ZERVB_DECLARE_SPRING_IR(k, g, z)                                      \
-    extern "C" const float IR##k##_22050[VEN::IR::arrayLength (g, z, 22050)]; \
-    extern "C" const float IR##k##_24000[VEN::IR::arrayLength (g, z, 24000)];
-ZERVB_SPRING_IR_LIST (ZERVB_DECLARE_SPRING_IR)
-#undef ZERVB_DECLARE_SPRING_IR
 
 namespace VEN::IR
 {
-struct SpringIr
-{
-    const float* data = nullptr;
-    std::size_t length = 0;
-};
+// The process's bank: the file ZERVB_SPRING_BANK names if set, else the first
+// usable one in springBankFolders(). The first call finds, maps and checks
+// it, and other threads calling meanwhile wait for that; it is never
+// unmapped, as a plug-in's engines may read it until the host unloads the
+// library. When no usable bank was found, it is not open and its problem()
+// names the file and the folders looked in. Call off the audio thread.
+const SpringBankFile& installedSpringBank();
 
-// Group 0..5, size index 0..5 (size "2" is not stored), family 22050 or 24000;
-// anything else gives an empty result.
+// Group 0..5, size index 0..5 (size "2" is not stored), family 22050 or 24000
+// of the process's bank; anything else, or no bank, gives an empty result.
 SpringIr springIr (int group, int sizeIndex, int family);
 
 // The same by springIndex (0 = "Spring A").

@@ -254,6 +254,35 @@ TEST_F (Renderer, WritesTheRequestedFormatAtTheInputsRate)
     }
 }
 
+// Without its spring bank the renderer still writes the file, holding the
+// dry input, and warns once with the engine's reason and the file it wanted.
+TEST_F (Renderer, WithoutASpringBankRendersDryAndSaysWhy)
+{
+    const auto input = writeTone ("in.wav", 2, 48000.0, 0.3);
+    const auto missing = scratch.getChildFile ("elsewhere/zervb-springs.bank").getFullPathName();
+    ::setenv ("ZERVB_SPRING_BANK", missing.toRawUTF8(), 1);
+    const auto run = runRenderer ({ "in.wav", "--tail", "0", "--set", "Mix=norm:1", "-o", "dry.wav" }, scratch);
+    ::unsetenv ("ZERVB_SPRING_BANK");
+
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (juce::StringArray::fromLines (run.output.trim()).size(), 2) << run.output;
+    EXPECT_TRUE (run.output.contains ("zervb-render: warning: The spring bank " + missing + " cannot be used")) << run.output;
+    EXPECT_TRUE (run.output.contains ("passes the signal dry")) << run.output;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> in (wav.createReaderFor (input.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> out (
+        wav.createReaderFor (scratch.getChildFile ("dry.wav").createInputStream().release(), true));
+    ASSERT_NE (out, nullptr);
+    ASSERT_EQ (out->lengthInSamples, in->lengthInSamples);
+    juce::AudioBuffer<float> a (2, (int) in->lengthInSamples), b (2, (int) out->lengthInSamples);
+    in->read (&a, 0, a.getNumSamples(), 0, true, true);
+    out->read (&b, 0, b.getNumSamples(), 0, true, true);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ (b.getSample (ch, i), a.getSample (ch, i)) << ch << ", " << i;
+}
+
 // A WAV or AIFF cut off in copying renders what it holds, and says so with
 // both lengths, rather than padding the promised length with silence.
 TEST_F (Renderer, ACutOffFileRendersWhatItHoldsWithAWarning)

@@ -8,15 +8,21 @@
 #include "IrResampler.h"
 #include "ResponseResampler.h"
 #include "SampleRateFamily.h"
+#include "SpringBankFormat.h"
+#include "SpringBankSearch.h"
 #include "SpringIrs.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -311,11 +317,12 @@ TEST (Bank, NativeRatesPlayTheirFamilyUnchanged)
         std::vector<Stored> stored;
     };
 
-    // A few arrays by name: k = 14 g + 2 z, group 2 is Spring A, 1 Spring D
-    // (short at 22050), 3 Spring B (short), 5 Spring F.
+    // A few arrays by their stored names IRk_family: k = 14 g + 2 z, group 2
+    // is Spring A, 1 Spring D (short at 22050), 3 Spring B (short), 5 Spring F.
+    const auto ir = [] (int k, int family) { return VEN::IR::springIr (k / 14, k % 14 / 2, family).data; };
     const Case cases[] = {
-        { 44100.0, 22050, 1.0, { { IR28_22050, 131072, 0 }, { IR14_22050, 65536, 3 * 7 + 0 }, { IR48_22050, 131072, 1 * 7 + 3 }, { IR80_22050, 436906, 5 * 7 + 5 } } },
-        { 48000.0, 24000, 0.8413951416451951, { { IR34_24000, 262144, 3 }, { IR14_24000, 131072, 3 * 7 + 0 }, { IR42_24000, 65536, 1 * 7 + 0 }, { IR76_24000, 262144, 5 * 7 + 3 } } },
+        { 44100.0, 22050, 1.0, { { ir (28, 22050), 131072, 0 }, { ir (14, 22050), 65536, 3 * 7 + 0 }, { ir (48, 22050), 131072, 1 * 7 + 3 }, { ir (80, 22050), 436906, 5 * 7 + 5 } } },
+        { 48000.0, 24000, 0.8413951416451951, { { ir (34, 24000), 262144, 3 }, { ir (14, 24000), 131072, 3 * 7 + 0 }, { ir (42, 24000), 65536, 1 * 7 + 0 }, { ir (76, 24000), 262144, 5 * 7 + 3 } } },
     };
 
     for (const auto& c : cases)
@@ -405,6 +412,79 @@ TEST (Bank, ResampledRatesOnOneEngine)
     }
 
     EXPECT_EQ (longestSeen, 2u * 2u * 262144u) << "96 kHz doubles the 48 kHz family's longest response";
+}
+
+// Without a usable bank file the engine does as above the highest rate: no
+// bank, no convolvers, the signal passed as bypassed whatever the controls
+// ask, and a limitation that names the file and what is wrong with it. An
+// array is checked when its family is first prepared, so a damaged one
+// turns the reverb off at the rates of its family only.
+TEST (Preparation, WithoutASpringBankTheSignalPassesDry)
+{
+    const std::string folder = testing::TempDir() + "zervb_damaged_bank_" + std::to_string (::getpid());
+    std::filesystem::create_directories (folder);
+    const auto& installed = VEN::IR::installedSpringBank();
+    ASSERT_TRUE (installed.isOpen()) << installed.problem();
+    const auto damagedCopy = [&] (int index) {
+        std::ifstream in (installed.path(), std::ios::binary);
+        std::vector<char> bytes { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+        const auto record = VEN::IR::bankRecord (reinterpret_cast<const unsigned char*> (bytes.data()), index);
+        bytes[(std::size_t) (record.offset + 4 * record.length / 2)] ^= 0x01;
+        const auto path = folder + "/" + std::to_string (index) + ".bank";
+        std::ofstream (path, std::ios::binary).write (bytes.data(), (std::streamsize) bytes.size());
+        return VEN::IR::SpringBankFile::open (path);
+    };
+
+    struct Case
+    {
+        std::shared_ptr<VEN::IR::SpringBankFile> springs;
+        double rate;
+        std::string says;
+    };
+    const std::string missing = testing::TempDir() + "no-such-folder";
+    const std::shared_ptr<VEN::IR::SpringBankFile> absent = VEN::IR::SpringBankFile::open (missing + "/zervb-springs.bank");
+    const std::shared_ptr<VEN::IR::SpringBankFile> damagedSizeOne = damagedCopy (VEN::IR::bankIndex (1, 2, 3));
+    const Case cases[] = {
+        { absent, 48000.0, missing + "/zervb-springs.bank" },
+        { absent, 44100.0, missing + "/zervb-springs.bank" },
+        { VEN::IR::findSpringBank ({ missing }), 96000.0, missing },
+        { damagedSizeOne, 48000.0, "IR34_24000 does not match its checksum" },
+        { damagedSizeOne, 96000.0, "IR34_24000 does not match its checksum" },
+        { damagedCopy (VEN::IR::bankIndex (1, 0, 5)), 48000.0, "IR10_24000 does not match its checksum" },
+    };
+    const Channels input { noise (60000, 23), noise (60000, 24) };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.says + " at " + std::to_string (c.rate));
+        auto dsp = std::make_unique<ZERVBDsp> (nullptr);
+        probe (*dsp).useSprings (*c.springs);
+        dsp->prepareToPlay (c.rate, 512, 2, 2);
+
+        ASSERT_NE (dsp->getLimitation(), nullptr);
+        const std::string limitation = dsp->getLimitation();
+        EXPECT_NE (limitation.find ("spring bank"), std::string::npos) << limitation;
+        EXPECT_NE (limitation.find (c.says), std::string::npos) << limitation;
+        EXPECT_TRUE (std::all_of (probe (*dsp).bank().begin(), probe (*dsp).bank().end(), [] (const auto& e) { return e.empty(); }));
+
+        const auto output = run (*dsp, input, 512, [&dsp] (int block) {
+            if (block == 1)
+            {
+                dsp->parameterChanged (VEN::paramSpring, 5.0f);
+                dsp->parameterChanged (VEN::paramSpringSize, 6.0f);
+                dsp->parameterChanged (VEN::paramMix, 1.0f);
+            }
+        });
+        EXPECT_EQ (output, input);
+    }
+
+    // The other family of a damaged bank is sound and plays.
+    auto dsp = std::make_unique<ZERVBDsp> (nullptr);
+    probe (*dsp).useSprings (*damagedSizeOne);
+    dsp->prepareToPlay (44100.0, 512, 2, 2);
+    EXPECT_EQ (dsp->getLimitation(), nullptr);
+    EXPECT_NE (run (*dsp, input, 512), input);
+    std::filesystem::remove_all (folder);
 }
 
 //==============================================================================

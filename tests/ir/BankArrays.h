@@ -1,4 +1,4 @@
-// Iteration over the 72 embedded arrays for the bank tests.
+// Iteration over the 72 arrays of the bank file for the bank tests.
 #pragma once
 
 #include "Analysis.h"

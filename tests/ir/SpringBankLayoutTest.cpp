@@ -1,12 +1,14 @@
+#include "SpringBankFormat.h"
+#include "SpringIrList.h"
 #include "SpringIrs.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <vector>
 
 using namespace VEN::IR;
-
-extern "C" const unsigned long long zervbSpringIrBytes[72];
 
 namespace
 {
@@ -48,16 +50,30 @@ TEST (SpringBankLayout, EveryArrayHasItsGroupAndExactLength)
     }
 }
 
-TEST (SpringBankLayout, NamedArraysAreTheLookedUpOnesAndHoldTheirDeclaredBytes)
+TEST (SpringBankLayout, ListedArraysAreLookedUpWhereTheFileTableSaysTheyAre)
 {
-    // The byte counts come from the embedded files, the lengths from the C++ side.
+    // The records come from the bank file itself, the names from the build's list.
+    const auto& bank = installedSpringBank();
+    ASSERT_TRUE (bank.isOpen()) << bank.problem();
+    std::vector<BankRecord> table (NUMARRAYS);
+    std::ifstream file (bank.path(), std::ios::binary);
+    file.seekg ((std::streamoff) BANKTABLEOFFSET);
+    ASSERT_TRUE (file.read (reinterpret_cast<char*> (table.data()), (std::streamsize) (table.size() * sizeof (BankRecord))));
+    const auto* start = reinterpret_cast<const char*> (springIr (0, 0, 22050).data) - table[0].offset;
+
     int index = 0;
-#define ZERVB_CHECK_NAMES(k, g, z)                                                          \
-    EXPECT_EQ (springIr (g, z, 22050).data, IR##k##_22050);                                 \
-    EXPECT_EQ (springIr (g, z, 24000).data, IR##k##_24000);                                 \
-    EXPECT_EQ (k, 14 * (g) + 2 * (z));                                                      \
-    EXPECT_EQ (zervbSpringIrBytes[index], sizeof (IR##k##_22050)) << "IR" #k "_22050";      \
-    EXPECT_EQ (zervbSpringIrBytes[index + 36], sizeof (IR##k##_24000)) << "IR" #k "_24000"; \
+#define ZERVB_CHECK_NAMES(k, g, z)                                                                                \
+    EXPECT_EQ (k, 14 * (g) + 2 * (z));                                                                            \
+    for (int f = 0; f < NUMFAMILIES; ++f)                                                                         \
+    {                                                                                                             \
+        const auto& record = table[(std::size_t) (f * 36 + index)];                                               \
+        const auto ir = springIr (g, z, FAMILIES[f]);                                                             \
+        EXPECT_EQ (record.number, (unsigned) (k)) << "IR" #k;                                                    \
+        EXPECT_EQ (record.family, (unsigned) FAMILIES[f]) << "IR" #k;                                             \
+        EXPECT_EQ (record.length, arrayLength (g, z, FAMILIES[f])) << "IR" #k;                                   \
+        EXPECT_EQ (reinterpret_cast<const char*> (ir.data), start + record.offset) << "IR" #k << "_" << FAMILIES[f]; \
+        EXPECT_EQ (ir.length, record.length) << "IR" #k << "_" << FAMILIES[f];                                    \
+    }                                                                                                             \
     ++index;
     ZERVB_SPRING_IR_LIST (ZERVB_CHECK_NAMES)
 #undef ZERVB_CHECK_NAMES

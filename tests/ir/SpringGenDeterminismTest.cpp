@@ -34,8 +34,8 @@ fs::path freshDirectory (const std::string& name)
 
 // Two runs of the generator, with the tanks in a different order and a
 // different number of threads, write the same bytes, and those are the bytes
-// the build embedded.
-TEST (SpringGen, IsDeterministicAndMatchesTheEmbeddedBank)
+// the programs read from the bank file.
+TEST (SpringGen, IsDeterministicAndMatchesTheBankFile)
 {
     const fs::path first = freshDirectory ("first"), second = freshDirectory ("second");
     const std::string generator = ZERVB_SPRINGGEN;
@@ -50,10 +50,10 @@ TEST (SpringGen, IsDeterministicAndMatchesTheEmbeddedBank)
             {
                 const std::string name = "IR" + std::to_string (arrayNumber (group, z)) + "_" + std::to_string (family) + ".f32";
                 const auto a = readFile (first / name), b = readFile (second / name);
-                const auto embedded = springIr (group, z, family);
-                ASSERT_EQ (a.size(), embedded.length * sizeof (float)) << name;
+                const auto mapped = springIr (group, z, family);
+                ASSERT_EQ (a.size(), mapped.length * sizeof (float)) << name;
                 EXPECT_TRUE (a == b) << name;
-                EXPECT_EQ (std::memcmp (a.data(), embedded.data, a.size()), 0) << name;
+                EXPECT_EQ (std::memcmp (a.data(), mapped.data, a.size()), 0) << name;
             }
     }
     fs::remove_all (first);

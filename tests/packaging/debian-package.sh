@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from an already built tree, unpacks it into a
-# scratch root and checks its fields, its files and that the programs in it
-# run; then lintian must find no error.
+# scratch root and checks its fields, its files, that the spring bank is in
+# it once (and the programs small without it), its sizes and that the
+# programs in it run; then lintian must find no error.
 #   debian-package.sh BUILD_DIR VERSION
 set -uo pipefail
 
@@ -58,6 +59,7 @@ expected=(
     usr/lib/vst3/ZE-RVB.vst3/Contents/x86_64-linux/ZE-RVB.so
     usr/lib/lv2/ZE-RVB.lv2/ZE-RVB.so
     usr/lib/lv2/ZE-RVB.lv2/manifest.ttl
+    usr/share/ze-rvb/zervb-springs.bank
     usr/share/doc/ze-rvb/ZE-RVB-Manual.html
     usr/share/doc/ze-rvb/copyright
     usr/share/doc/ze-rvb/changelog.gz
@@ -82,9 +84,28 @@ for binary in usr/bin/ZE-RVB usr/bin/zervb-render usr/lib/vst3/ZE-RVB.vst3/Conte
 done
 "$root/usr/bin/zervb-render" --help | grep -q "^Usage: zervb-render" || fail "the packaged renderer does not run"
 
+# The bank once, and no program carrying a copy of it (each was 75 MB with one).
+banks="$(cd "$root" && find . -name '*.bank' -printf '%p ')"
+[ "$banks" = "./usr/share/ze-rvb/zervb-springs.bank " ] || fail "spring banks in the package: '$banks'"
+for binary in usr/bin/ZE-RVB usr/bin/zervb-render usr/lib/vst3/ZE-RVB.vst3/Contents/x86_64-linux/ZE-RVB.so \
+              usr/lib/lv2/ZE-RVB.lv2/ZE-RVB.so; do
+    bytes="$(stat -c %s "$root/$binary")"
+    [ "$bytes" -lt 32000000 ] || fail "/$binary is $bytes bytes: does it carry the spring bank?"
+done
+
+# The packaged renderer reads the packaged bank (share/ze-rvb beside its
+# folder) and renders with it, saying nothing of a missing bank.
+"$root/usr/bin/zervb-render" -o "$scratch/demo.wav" > "$scratch/render.log" 2>&1 || fail "the packaged renderer cannot render: $(cat "$scratch/render.log")"
+! grep -q "spring bank" "$scratch/render.log" || fail "the packaged renderer lacks its bank: $(cat "$scratch/render.log")"
+
+package_kb="$(( $(stat -c %s "$deb") / 1024 ))"
+installed_kb="$(dpkg-deb -f "$deb" Installed-Size)"
+[ "$package_kb" -le $((90 * 1024)) ] || fail "the package is $package_kb KiB, more than 90 MiB"
+[ "$installed_kb" -le $((110 * 1024)) ] || fail "installed it takes $installed_kb KiB, more than 110 MiB"
+
 lintian --fail-on error --display-info "$deb" 2>&1 | grep -v "running with root privileges" | tee "$scratch/lintian.log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian reports errors"
 
-echo "package: $(basename "$deb"), $(du -h "$deb" | cut -f1), $(dpkg-deb -c "$deb" | grep -vc '/$') files"
+echo "package: $(basename "$deb"), $((package_kb / 1024)) MiB, $((installed_kb / 1024)) MiB installed, $(dpkg-deb -c "$deb" | grep -vc '/$') files"
 [ "$status" -eq 0 ] && echo "debian package: fields, files and lintian as expected"
 exit "$status"

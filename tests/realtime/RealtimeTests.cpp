@@ -129,6 +129,30 @@ TEST (Realtime, ProcessingAllocatesNothingAfterPreparation)
     EXPECT_EQ (allocations.releases(), 0u);
 }
 
+// Without a spring bank the engine passes the signal dry: that path, too,
+// whatever the controls do.
+TEST (Realtime, WithoutASpringBankProcessingAllocatesNothing)
+{
+    const auto springs = VEN::IR::SpringBankFile::open (testing::TempDir() + "no-such-folder/zervb-springs.bank");
+    ZERVBDsp dsp (nullptr);
+    VEN::ZERVBDspProbe (dsp).useSprings (*springs);
+    dsp.prepareToPlay (rate, 512, 2, 2);
+    ASSERT_NE (dsp.getLimitation(), nullptr);
+    Signal signal (512);
+    runBlock (dsp, signal, 512);
+
+    zervb::test::AllocationCounter allocations;
+    for (int index = 0; index < VEN::numZERVBParameters; ++index)
+        for (float value : { 0.0f, 1.0f, 5.0f })
+        {
+            dsp.parameterChanged (index, value);
+            for (int block = 0; block < 60; ++block)
+                runBlock (dsp, signal, 512);
+            runDoubleBlock (dsp, signal, 512);
+        }
+    EXPECT_EQ (allocations.count(), 0u);
+}
+
 struct LoadCase
 {
     int preparedBlockSize;
