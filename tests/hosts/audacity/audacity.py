@@ -40,6 +40,9 @@ RATE = 48000
 
 # Audacity 3.2's LV2 provider, as its plug-in registry names it.
 LV2_PROVIDER = "Module__The Audacity Team_LV2 Effects_"
+# The ID Audacity keeps an LV2 effect's settings and presets under: its
+# vendor (doap:maintainer's name) and name.
+EFFECT_ID = "Effect_LV2_Vennfield_ZE-RVB"
 # The folders Audacity 3.2 adds after LV2_PATH; lilv expands $HOME.
 AUDACITY_LV2_DIRS = "$HOME/.lv2:/usr/local/lib64/lv2:/usr/lib64/lv2:/usr/local/lib/lv2:/usr/lib/lv2"
 
@@ -208,6 +211,18 @@ def make_home(args):
     with open(os.path.join(config, "pluginregistry.cfg"), "w") as f:
         f.write("\n".join(registry) + "\n")
     print(f"private home {args.home}: {len(others)} other LV2 plug-ins registered as disabled")
+
+    # A preset as Audacity itself saves one (Presets & settings > Save
+    # Preset...): the plug-in's control values by name, under its effect ID.
+    if args.user_preset:
+        name, _, values = args.user_preset.partition("=")
+        group = f"pluginsettings/base64\\:{base64.b64encode(EFFECT_ID.encode()).decode()}"
+        pairs = " ".join(f'{k}="{v}"' for k, v in (item.split("=", 1) for item in values.split("|") if item))
+        settings = ["pluginsettingsversion=1.0", "[pluginsettings]", f"[{group}]", f"[{group}/private]",
+                    f"[{group}/private/UserPresets]", f"[{group}/private/UserPresets/{name}]", f"Parameters={pairs}"]
+        with open(os.path.join(config, "pluginsettings.cfg"), "w") as f:
+            f.write("\n".join(settings) + "\n")
+        print(f"user preset {name!r}: {pairs}")
     return 0
 
 
@@ -412,7 +427,7 @@ def session(args):
         return reply
 
     # As a user picks it from the effect's Presets menu.
-    apply = f"{effect}:" + (f" Use_Preset={quote('Factory Preset:' + args.preset)}" if args.preset else "")
+    apply = f"{effect}:" + (f" Use_Preset={quote(args.preset)}" if args.preset else "")
     for source, target in args.job:
         print(f"{os.path.basename(source)} -> {os.path.basename(target)}", flush=True)
         step("remove tracks", "RemoveTracks:")
@@ -549,6 +564,7 @@ def main():
     p.add_argument("main")
     p = sub.add_parser("home")
     p.add_argument("home")
+    p.add_argument("--user-preset", default="", help="NAME=Key=value|Key=value...")
     p.add_argument("--tempdir", required=True)
     p.add_argument("--module", required=True)
     p.add_argument("--uri", required=True)

@@ -11,6 +11,11 @@
 #   --preset NAME    a factory program, chosen in Audacity from the effect's
 #                    factory presets and given to zervb-render as --program
 #                    (default: none, both at the plug-in's defaults)
+#   --user-preset "Key=value|Key=value..." --render-set "Name=value|..."
+#                    instead, a preset as Audacity saves one (every control's
+#                    value by name: "Pre_Delay" for "Pre Delay", choices by
+#                    their index), chosen in Audacity, and the same settings
+#                    for zervb-render's --set (choices by label)
 #   -w DIR           work folder (default: a new temporary one, kept)
 #   -t SECONDS       time limit of each scripting command and of Audacity's
 #                    start (default 240)
@@ -36,6 +41,8 @@ helper="$here/audacity.py"
 lv2dir=""
 render=""
 preset=""
+user_preset=""
+render_set=""
 work=""
 limit=240
 uri="https://vennfield.org/plugins/ze-rvb"
@@ -45,6 +52,8 @@ while [ $# -gt 0 ]; do
         --lv2) lv2dir="$2"; shift 2 ;;
         --render) render="$2"; shift 2 ;;
         --preset) preset="$2"; shift 2 ;;
+        --user-preset) user_preset="$2"; shift 2 ;;
+        --render-set) render_set="$2"; shift 2 ;;
         -w) work="$2"; shift 2 ;;
         -t) limit="$2"; shift 2 ;;
         --uri) uri="$2"; shift 2 ;;
@@ -141,15 +150,21 @@ echo "== input and zervb-render's reference"
 python3 "$helper" signal "$work/input.wav" || cannot "cannot write the input"
 program=()
 [ -z "$preset" ] || program=(--program "$preset")
+if [ -n "$render_set" ]; then
+    IFS='|' read -ra pairs <<< "$render_set"
+    for pair in "${pairs[@]}"; do program+=(--set "$pair"); done
+fi
 for name in input; do
     "$render" "$work/$name.wav" --bits 32 --tail 0 "${program[@]}" -o "$work/$name-zervb-render.wav" \
         > "$work/render.log" 2>&1 || { cat "$work/render.log" >&2; cannot "zervb-render failed"; }
 done
-if [ -n "$preset" ]; then echo "settings: the factory program \"$preset\""; else echo "settings: the plug-in's defaults"; fi
+if [ -n "$preset" ]; then echo "settings: the factory program \"$preset\""
+elif [ -n "$user_preset" ]; then echo "settings: Audacity's user preset \"ZE-RVB check\": $user_preset"
+else echo "settings: the plug-in's defaults"; fi
 
 echo "== Audacity's private home"
 python3 "$helper" home "$work/home" --tempdir "$work/projects" --module "$module" --uri "$uri" \
-    || cannot "cannot write Audacity's settings"
+    ${user_preset:+--user-preset "ZE-RVB check=$user_preset"} || cannot "cannot write Audacity's settings"
 
 echo "== Xvfb"
 Xvfb -displayfd 8 -screen 0 1280x1024x24 -nolisten tcp 8> "$work/display" > "$work/xvfb.log" 2>&1 &
@@ -180,7 +195,8 @@ echo "pid $audacity_pid, started at $(elapsed) s"
 
 jobs=(--job "$work/input.wav" "$work/input-audacity.wav")
 python3 "$helper" session --pid "$audacity_pid" --registry "$work/home/.config/audacity/pluginregistry.cfg" \
-    --uri "$uri" --start-limit "$limit" -t "$limit" ${preset:+--preset "$preset"} "${jobs[@]}" \
+    --uri "$uri" --start-limit "$limit" -t "$limit" ${preset:+--preset "Factory Preset:$preset"} \
+    ${user_preset:+--preset "User Preset:ZE-RVB check"} "${jobs[@]}" \
     || failed "the Audacity session did not complete"
 for _ in $(seq 1 60); do
     kill -0 "$audacity_pid" 2>/dev/null || break
@@ -203,12 +219,12 @@ python3 "$helper" compare "$work/input-audacity.wav" "$work/input-zervb-render.w
 verdict=${PIPESTATUS[0]}
 
 if [ "$verdict" != 0 ]; then
-    if [ -n "$preset" ]; then
+    if [ -n "$preset$user_preset" ]; then
         # Is it the defaults' sound? Then the preset never reached the plug-in.
         "$render" "$work/input.wav" --bits 32 --tail 0 -o "$work/input-defaults.wav" > /dev/null 2>&1 &&
         python3 "$helper" compare "$work/input-audacity.wav" "$work/input-defaults.wav" --limit -60 \
             > "$work/defaults.log" &&
-        echo "Audacity's output is that of the plug-in's defaults: the factory preset \"$preset\" was not applied"
+        echo "Audacity's output is that of the plug-in's defaults: the preset was not applied"
     fi
     failed "Audacity's output is not zervb-render's"
 fi
