@@ -98,14 +98,16 @@ done
 "$root/usr/bin/zervb-render" -o "$scratch/demo.wav" > "$scratch/render.log" 2>&1 || fail "the packaged renderer cannot render: $(cat "$scratch/render.log")"
 ! grep -q "spring bank" "$scratch/render.log" || fail "the packaged renderer lacks its bank: $(cat "$scratch/render.log")"
 
-package_kb="$(( $(stat -c %s "$deb") / 1024 ))"
+# The limits in decimal megabytes, as download sizes are given.
+package_bytes="$(stat -c %s "$deb")"
 installed_kb="$(dpkg-deb -f "$deb" Installed-Size)"
-[ "$package_kb" -le $((90 * 1024)) ] || fail "the package is $package_kb KiB, more than 90 MiB"
-[ "$installed_kb" -le $((110 * 1024)) ] || fail "installed it takes $installed_kb KiB, more than 110 MiB"
+[ "$package_bytes" -le 90000000 ] || fail "the package is $package_bytes bytes, more than 90 MB"
+[ $((installed_kb * 1024)) -le 110000000 ] || fail "installed it takes $installed_kb KiB, more than 110 MB"
 
 lintian --fail-on error --display-info "$deb" 2>&1 | grep -v "running with root privileges" | tee "$scratch/lintian.log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian reports errors"
 
-echo "package: $(basename "$deb"), $((package_kb / 1024)) MiB, $((installed_kb / 1024)) MiB installed, $(dpkg-deb -c "$deb" | grep -vc '/$') files"
+megabytes() { awk -v b="$1" 'BEGIN { printf "%.1f MB (%.1f MiB)", b / 1e6, b / 1048576 }'; }
+echo "package: $(basename "$deb"), $(megabytes "$package_bytes"), $(megabytes $((installed_kb * 1024))) installed, $(dpkg-deb -c "$deb" | grep -vc '/$') files"
 [ "$status" -eq 0 ] && echo "debian package: fields, files and lintian as expected"
 exit "$status"
