@@ -1,7 +1,7 @@
 #include "ParameterSettings.h"
 
 #include "PlainValues.h"
-#include "ven_base_processor.h"
+#include "BaseProcessor.h"
 
 namespace zervb::cli
 {

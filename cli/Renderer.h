@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RenderOptions.h"
-#include "ven_base_processor.h"
+#include "BaseProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

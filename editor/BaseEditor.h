@@ -11,7 +11,7 @@
 #include "Meter.h"
 #include "PresetManager.h"
 #include "Toggle.h"
-#include "ven_base_processor.h"
+#include "BaseProcessor.h"
 
 namespace VEN
 {

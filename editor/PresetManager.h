@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ven_base_processor.h"
+#include "BaseProcessor.h"
 
 namespace VEN
 {

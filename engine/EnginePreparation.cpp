@@ -74,6 +74,7 @@ void ZERVBDsp::prepareToPlay (double newSampleRate, int newBlockSize, int newNum
 // the first call opens and checks), else why not.
 const char* ZERVBDsp::reverbLimitation()
 {
+    static_assert (maxReverbSampleRate == 384000.0, "the text below names the limit");
     if (sampleRate > maxReverbSampleRate)
         return "The reverb works up to 384 kHz; at this rate the signal passes dry.";
     if (springs == nullptr)
@@ -243,7 +244,7 @@ void ZERVBDsp::applyDefaults()
     routing = MODEROUTING[modeStereo];
     duck.start (sampleRate);
 
-    sizeIndex = 3;
+    sizeIndex = DSP::sizeOne;
     setSpring (0.0f, paramSpring);
     inputStage.setBassCut (0.1f, sampleRate);
     targetValues.preDelay = 0.0;

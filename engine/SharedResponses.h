@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fftconvolver/PageAllocation.h"
+#include "memory/PageAllocation.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "SpringBank.h"
 #include "SpringSlots.h"
 
-#include "fftconvolver/PageAllocation.h"
+#include "memory/PageAllocation.h"
 
 #include <cstddef>
 #include <vector>

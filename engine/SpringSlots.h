@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BackgroundFaultIn.h"
+#include "memory/BackgroundFaultIn.h"
 #include "ModeRouting.h"
 
-#include "fftconvolver/PageAllocation.h"
+#include "memory/PageAllocation.h"
 #include "fftconvolver/TwoStageFFTConvolver.h"
 
 #include <array>

@@ -110,7 +110,7 @@ private:
     const IR::SpringBankFile* springs = nullptr;
     std::array<std::vector<double>, maxChannels> dryInput;
     int springIndex = 0;
-    int sizeIndex = 3;
+    int sizeIndex = DSP::sizeOne;
     bool loadNow = false;
     int reloadCountdown = 0; // 0, or blocks since a spring, size or decay change
     bool monoToStereo = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ven_base_processor.h"
+#include "BaseProcessor.h"
 #include "ZERVBParameterId.h"
 
 class ParameterLink;

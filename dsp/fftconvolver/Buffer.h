@@ -2,7 +2,7 @@
 // convolvers size these once and then only clear, copy or exchange them.
 #pragma once
 
-#include "fftconvolver/PageAllocation.h"
+#include "memory/PageAllocation.h"
 
 #include <cassert>
 #include <cstddef>

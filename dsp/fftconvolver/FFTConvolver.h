@@ -5,8 +5,8 @@
 
 #include "audiofft/AudioFFT.h"
 #include "fftconvolver/Buffer.h"
-#include "fftconvolver/SpectrumPool.h"
-#include "fftconvolver/SpectrumStore.h"
+#include "memory/SpectrumPool.h"
+#include "memory/SpectrumStore.h"
 #include "fftconvolver/SplitComplex.h"
 
 #include <cstddef>

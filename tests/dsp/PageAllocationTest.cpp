@@ -1,4 +1,4 @@
-#include "fftconvolver/PageAllocation.h"
+#include "memory/PageAllocation.h"
 
 #include <gtest/gtest.h>
 

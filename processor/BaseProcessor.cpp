@@ -1,4 +1,4 @@
-#include "ven_base_processor.h"
+#include "BaseProcessor.h"
 
 #include "ParameterLink.h"
 #include "ParameterText.h"

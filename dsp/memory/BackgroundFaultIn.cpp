@@ -1,4 +1,4 @@
-#include "BackgroundFaultIn.h"
+#include "memory/BackgroundFaultIn.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,7 +4,7 @@
 // what they hold together instead of each keeping a full history of its own.
 #pragma once
 
-#include "fftconvolver/SpectrumStore.h"
+#include "memory/SpectrumStore.h"
 
 #include <cassert>
 #include <cstddef>
