@@ -13,6 +13,8 @@ namespace zervb::lv2
 
 namespace
 {
+    // As JUCE's own format wrappers create it, so that the processor (and
+    // its information box) knows it runs as LV2.
     std::unique_ptr<VEN::ZERVBProcessor> createProcessor()
     {
         using juce::AudioProcessor;
