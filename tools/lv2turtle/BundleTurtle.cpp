@@ -175,24 +175,19 @@ namespace
             << "\tlv2:port [\n";
 
         const char* const sides[numAudioChannels] = { "pg:left", "pg:right" };
-
-        for (std::uint32_t ch = 0; ch < numAudioChannels; ++ch)
-            out << "\t\ta lv2:InputPort , lv2:AudioPort ;\n"
-                << "\t\tlv2:index " << audioInFirst + ch << " ;\n"
-                << "\t\tlv2:symbol \"audio_in_" << ch + 1 << "\" ;\n"
-                << "\t\tlv2:name \"Audio In " << ch + 1 << "\" ;\n"
-                << "\t\tpg:group <" << inputGroup << "> ;\n"
-                << "\t\tlv2:designation " << sides[ch] << " ;\n"
-                << "\t] , [\n";
-
-        for (std::uint32_t ch = 0; ch < numAudioChannels; ++ch)
-            out << "\t\ta lv2:OutputPort , lv2:AudioPort ;\n"
-                << "\t\tlv2:index " << audioOutFirst + ch << " ;\n"
-                << "\t\tlv2:symbol \"audio_out_" << ch + 1 << "\" ;\n"
-                << "\t\tlv2:name \"Audio Out " << ch + 1 << "\" ;\n"
-                << "\t\tpg:group <" << outputGroup << "> ;\n"
-                << "\t\tlv2:designation " << sides[ch] << " ;\n"
-                << "\t] , [\n";
+        const auto audioPorts = [&] (const char* kind, std::uint32_t first, const char* symbol, const char* name,
+                                     const std::string& group) {
+            for (std::uint32_t ch = 0; ch < numAudioChannels; ++ch)
+                out << "\t\ta lv2:" << kind << " , lv2:AudioPort ;\n"
+                    << "\t\tlv2:index " << first + ch << " ;\n"
+                    << "\t\tlv2:symbol \"" << symbol << ch + 1 << "\" ;\n"
+                    << "\t\tlv2:name \"" << name << ch + 1 << "\" ;\n"
+                    << "\t\tpg:group <" << group << "> ;\n"
+                    << "\t\tlv2:designation " << sides[ch] << " ;\n"
+                    << "\t] , [\n";
+        };
+        audioPorts ("InputPort", audioInFirst, "audio_in_", "Audio In ", inputGroup);
+        audioPorts ("OutputPort", audioOutFirst, "audio_out_", "Audio Out ", outputGroup);
 
         for (int i = 0; i < VEN::numZERVBParameters; ++i)
         {
@@ -207,27 +202,25 @@ namespace
             << "\t\tlv2:designation lv2:latency ;\n"
             << "\t\tlv2:portProperty lv2:integer , lv2:connectionOptional , pprop:notOnGUI ;\n"
             << "\t\tunits:unit units:frame ;\n"
-            << "\t] , [\n"
-            << "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
-            << "\t\tlv2:index " << Port::enabled << " ;\n"
-            << "\t\tlv2:symbol \"enabled\" ;\n"
-            << "\t\tlv2:name \"Enabled\" ;\n"
-            << "\t\tlv2:designation lv2:enabled ;\n"
-            << "\t\tlv2:default 1 ;\n"
-            << "\t\tlv2:minimum 0 ;\n"
-            << "\t\tlv2:maximum 1 ;\n"
-            << "\t\tlv2:portProperty lv2:integer , lv2:toggled , lv2:connectionOptional , pprop:notOnGUI ;\n"
-            << "\t] , [\n"
-            << "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
-            << "\t\tlv2:index " << Port::freeWheeling << " ;\n"
-            << "\t\tlv2:symbol \"freewheeling\" ;\n"
-            << "\t\tlv2:name \"Free Wheeling\" ;\n"
-            << "\t\tlv2:designation lv2:freeWheeling ;\n"
-            << "\t\tlv2:default 0 ;\n"
-            << "\t\tlv2:minimum 0 ;\n"
-            << "\t\tlv2:maximum 1 ;\n"
-            << "\t\tlv2:portProperty lv2:integer , lv2:toggled , lv2:connectionOptional , pprop:notOnGUI ;\n"
-            << "\t] .\n";
+            << "\t] , [\n";
+
+        // The host's own switches: its bypass and its offline rendering.
+        const auto hostSwitch = [&] (std::uint32_t index, const char* symbol, const char* name, const char* designation,
+                                     int fallback) {
+            out << "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
+                << "\t\tlv2:index " << index << " ;\n"
+                << "\t\tlv2:symbol \"" << symbol << "\" ;\n"
+                << "\t\tlv2:name \"" << name << "\" ;\n"
+                << "\t\tlv2:designation " << designation << " ;\n"
+                << "\t\tlv2:default " << fallback << " ;\n"
+                << "\t\tlv2:minimum 0 ;\n"
+                << "\t\tlv2:maximum 1 ;\n"
+                << "\t\tlv2:portProperty lv2:integer , lv2:toggled , lv2:connectionOptional , pprop:notOnGUI ;\n";
+        };
+        hostSwitch (Port::enabled, "enabled", "Enabled", "lv2:enabled", 1);
+        out << "\t] , [\n";
+        hostSwitch (Port::freeWheeling, "freewheeling", "Free Wheeling", "lv2:freeWheeling", 0);
+        out << "\t] .\n";
 
         return out.str();
     }

@@ -10,10 +10,12 @@ EXPECT is "input" (the export must be the burst itself: no plug-in, or one
 that is deactivated), "reference" (it must equal REF, the same burst through
 zervb-render) or "sound" (any other plug-in: finite, and not silent).
 """
-import array
 import math
-import struct
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from wavfiles import read_wav, write_float_wav  # noqa: E402
 
 RATE = 48000
 SECONDS = 3
@@ -31,42 +33,11 @@ def burst():
     return [left, right]
 
 
-def write_float_wav(path, channels):
-    frames = array.array("f", [x for pair in zip(*channels) for x in pair])
-    data = frames.tobytes()
-    header = (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt "
-              + struct.pack("<IHHIIHH", 16, 3, len(channels), RATE, RATE * 4 * len(channels), 4 * len(channels), 32)
-              + b"data" + struct.pack("<I", len(data)))
-    with open(path, "wb") as f:
-        f.write(header + data)
-
-
-def read_wav(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
-        raise ValueError(f"{path}: not a RIFF WAVE file")
-    pos, fmt, samples = 12, None, None
-    while pos + 8 <= len(data):
-        cid, size = data[pos:pos + 4], struct.unpack_from("<I", data, pos + 4)[0]
-        body = data[pos + 8:pos + 8 + size]
-        if cid == b"fmt ":
-            tag, channels, rate = struct.unpack_from("<HHI", body)
-            bits = struct.unpack_from("<H", body, 14)[0]
-            if tag == 0xFFFE:
-                tag = struct.unpack_from("<H", body, 24)[0]
-            fmt = (tag, channels, rate, bits)
-        elif cid == b"data":
-            samples = body
-        pos += 8 + size + (size & 1)
-    if fmt is None or samples is None:
-        raise ValueError(f"{path}: no fmt or data chunk")
-    tag, channels, rate, bits = fmt
+def read_float_wav(path):
+    rate, channels, (tag, bits) = read_wav(path)
     if tag != 3 or bits != 32:
         raise ValueError(f"{path}: format tag {tag} with {bits} bits, expected 32-bit float")
-    values = array.array("f", samples[: len(samples) // 4 * 4])
-    frames = len(values) // channels
-    return rate, [list(values[c::channels][:frames]) for c in range(channels)]
+    return rate, channels
 
 
 def db(x):
@@ -79,7 +50,7 @@ def rms(xs):
 
 def judge(path, expect, reference):
     try:
-        rate, chans = read_wav(path)
+        rate, chans = read_float_wav(path)
     except (OSError, ValueError) as e:
         print(f"unreadable: {e}")
         return False
@@ -97,7 +68,7 @@ def judge(path, expect, reference):
 
     target = burst() if expect == "input" else None
     if expect == "reference":
-        _, target = read_wav(reference)
+        _, target = read_float_wav(reference)
     if target is not None:
         n = min(frames, len(target[0]))
         worst = max(max((abs(a - b) for a, b in zip(c[:n], t[:n])), default=0.0) for c, t in zip(chans, target))
@@ -114,7 +85,7 @@ def judge(path, expect, reference):
 
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "burst":
-        write_float_wav(sys.argv[2], burst())
+        write_float_wav(sys.argv[2], burst(), RATE)
         return 0
     if len(sys.argv) in (4, 5) and sys.argv[1] == "judge":
         return 0 if judge(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) == 5 else None) else 1

@@ -22,7 +22,6 @@ run-audacity.sh (no numpy: Debian's python3 alone must do).
         exits 1 when the windows from --from on differ by more than the limit
 """
 import argparse
-import array
 import base64
 import errno
 import math
@@ -31,10 +30,12 @@ import random
 import re
 import select
 import shutil
-import struct
 import subprocess
 import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from wavfiles import read_wav, write_float_wav  # noqa: E402
 
 RATE = 48000
 
@@ -77,54 +78,6 @@ def signals():
     main = [[0.0] * int(6.5 * RATE) for _ in range(2)]
     phrase(main, int(0.1 * RATE))
     return main
-
-
-def write_float_wav(path, channels, rate=RATE):
-    frames = array.array("f", [x for pair in zip(*channels) for x in pair])
-    if sys.byteorder != "little":
-        frames.byteswap()
-    data = frames.tobytes()
-    header = (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt "
-              + struct.pack("<IHHIIHH", 16, 3, len(channels), rate, rate * 4 * len(channels), 4 * len(channels), 32)
-              + b"data" + struct.pack("<I", len(data)))
-    with open(path, "wb") as f:
-        f.write(header + data)
-
-
-def read_wav(path):
-    """(rate, channels as lists of floats, (format tag, bits))."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
-        raise ValueError(f"{path}: not a RIFF WAVE file")
-    pos, fmt, samples = 12, None, None
-    while pos + 8 <= len(data):
-        cid, size = data[pos:pos + 4], struct.unpack_from("<I", data, pos + 4)[0]
-        body = data[pos + 8:pos + 8 + size]
-        if cid == b"fmt ":
-            tag, channels, rate = struct.unpack_from("<HHI", body)
-            bits = struct.unpack_from("<H", body, 14)[0]
-            if tag == 0xFFFE:
-                tag = struct.unpack_from("<H", body, 24)[0]
-            fmt = (tag, channels, rate, bits)
-        elif cid == b"data":
-            samples = body
-        pos += 8 + size + (size & 1)
-    if fmt is None or samples is None:
-        raise ValueError(f"{path}: no fmt or data chunk")
-    tag, channels, rate, bits = fmt
-    if tag == 3 and bits == 32:
-        values, scale = array.array("f", samples[: len(samples) // 4 * 4]), 1.0
-    elif tag == 1 and bits in (16, 32):
-        width = bits // 8
-        values = array.array("h" if bits == 16 else "i", samples[: len(samples) // width * width])
-        scale = 1.0 / (1 << (bits - 1))
-    else:
-        raise ValueError(f"{path}: format tag {tag} with {bits} bits")
-    if sys.byteorder != "little":
-        values.byteswap()
-    frames = len(values) // channels
-    return rate, [[x * scale for x in values[c::channels][:frames]] for c in range(channels)], (tag, bits)
 
 
 # ------------------------------------------------------------ private home
@@ -593,7 +546,7 @@ def main():
 
     try:
         if args.what == "signal":
-            write_float_wav(args.main, signals())
+            write_float_wav(args.main, signals(), RATE)
             return 0
         if args.what == "home":
             return make_home(args)
