@@ -95,7 +95,7 @@ fi
 
 # Everything from the last run goes, above all Audacity's project folder: a
 # project left there brings up its crash recovery dialog.
-rm -rf "$work/home" "$work/projects" "$work/cwd" "$work/bundles" "$work/display" "$work/screen.xwd" \
+rm -rf "$work/home" "$work/projects" "$work/cwd" "$work/bundles" "$work/screen.xwd" \
     "$work"/*.wav "$work"/*.log
 # Audacity's LV2 search also looks at a folder "lv2" in its working
 # directory (a relative path), and lilv crashes on the bundle URIs it makes
@@ -167,14 +167,25 @@ python3 "$helper" home "$work/home" --tempdir "$work/projects" --module "$module
     ${user_preset:+--user-preset "ZE-RVB check=$user_preset"} || cannot "cannot write Audacity's settings"
 
 echo "== Xvfb"
-Xvfb -displayfd 8 -screen 0 1280x1024x24 -nolisten tcp 8> "$work/display" > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
+# A display number well above the usual ones, never :0: a program started
+# without DISPLAY (JUCE's among them) falls back to :0, so a display there
+# would answer another test's no-display case running beside this one.
 display=""
-for _ in $(seq 1 100); do
-    display="$(tr -dc 0-9 < "$work/display")"
-    [ -n "$display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
+for n in $(seq 110 140); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 100); do
+        [ -S "/tmp/.X11-unix/X$n" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -S "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+        display="$n"
+        break
+    fi
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
 done
 [ -n "$display" ] || { cat "$work/xvfb.log" >&2; cannot "Xvfb did not start"; }
 echo "display :$display"
