@@ -110,6 +110,16 @@ namespace
         }
     }
 
+    // A factory program as a preset: the manifest names it, presets.ttl
+    // gives its values; both start alike.
+    void presetHead (std::ostream& out, const Bundle& b, size_t program)
+    {
+        out << "<" << b.uri << ":preset" << program + 1 << ">\n"
+            << "\ta pset:Preset ;\n"
+            << "\tlv2:appliesTo <" << b.uri << "> ;\n"
+            << "\trdfs:label " << quoted (VEN::zervbPrograms()[program].name) << " ;\n";
+    }
+
     std::string manifest (const Bundle& b)
     {
         std::ostringstream out;
@@ -125,11 +135,11 @@ namespace
 
         const auto& programs = VEN::zervbPrograms();
         for (size_t i = 0; i < programs.size(); ++i)
-            out << "\n<" << b.uri << ":preset" << i + 1 << ">\n"
-                << "\ta pset:Preset ;\n"
-                << "\tlv2:appliesTo <" << b.uri << "> ;\n"
-                << "\trdfs:label " << quoted (programs[i].name) << " ;\n"
-                << "\trdfs:seeAlso <presets.ttl> .\n";
+        {
+            out << "\n";
+            presetHead (out, b, i);
+            out << "\trdfs:seeAlso <presets.ttl> .\n";
+        }
 
         return out.str();
     }
@@ -247,11 +257,8 @@ namespace
 
         for (size_t i = 0; i < programs.size(); ++i)
         {
-            out << "<" << b.uri << ":preset" << i + 1 << ">\n"
-                << "\ta pset:Preset ;\n"
-                << "\tlv2:appliesTo <" << b.uri << "> ;\n"
-                << "\trdfs:label " << quoted (programs[i].name) << " ;\n"
-                << "\tlv2:port";
+            presetHead (out, b, i);
+            out << "\tlv2:port";
 
             for (size_t v = 0; v < programs[i].values.size(); ++v)
             {
