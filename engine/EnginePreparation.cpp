@@ -208,10 +208,18 @@ std::size_t ZERVBDsp::tailPoolSize() const
     const auto maxIrLength = (double) bank.maxIrLength;
     const auto blocksOf = [tailSize] (double samples) { return (std::size_t) std::ceil (samples / tailSize); };
     const std::size_t reachBlocks = blocksOf (maxIrLength);
-    const std::size_t fadeBlocks = blocksOf (1.12 * sampleRate) + 3;
+    const std::size_t fadeBlocks = fadeTailBlocks();
     const std::size_t loadsInReach = (std::size_t) std::ceil ((maxIrLength + 1.12 * sampleRate) / (double) reloadWaitSamples())
                                    + 1;
     return reachBlocks + loadsInReach * fadeBlocks;
+}
+
+// The tail blocks of one path's input that a load's fade leaves in the
+// slot it leaves: the 1.12 s fade and a block either side of it.
+std::size_t ZERVBDsp::fadeTailBlocks() const
+{
+    const auto tailSize = (double) DSP::SpringSlots::tailBlockSize (blockSize);
+    return (std::size_t) std::ceil (1.12 * sampleRate / tailSize) + 3;
 }
 
 // Nothing of the bank or the convolvers is kept while the reverb is off.

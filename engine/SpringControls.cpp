@@ -91,6 +91,7 @@ void ZERVBDsp::reloadTrigger (int numSamples)
         loader.plan (springIndex, sizeIndex, decay);
         loader.shapeShare (std::max (1, blocksToWait - reloadCountdown + 1));
     }
+    slots.expectLoad (loader.spreadLoads ? (std::size_t) loader.plannedLength() : slots.capacity(), fadeTailBlocks());
 
     if (reloadCountdown >= blocksToWait)
     {

@@ -102,8 +102,8 @@ void SpringLoader::begin (int silentSamples)
     auto& first = slots.activeConvolver (0);
     auto& second = slots.activeConvolver (1);
     const auto length = (std::size_t) shaping.length;
-    first.beginUpdate (shapedIr.data(), slots.silentIr.data(), length, (std::size_t) silentSamples);
-    second.beginUpdate (shapedIr.data(), slots.silentIr.data(), length, (std::size_t) silentSamples);
+    first.beginUpdate (shapedIr.data(), nullptr, length, (std::size_t) silentSamples);
+    second.beginUpdate (shapedIr.data(), nullptr, length, (std::size_t) silentSamples);
 
     loading.active = true;
     loading.samplesUntilAudible = silentSamples;

@@ -20,6 +20,11 @@ namespace
         const double x = position / sampleRate;
         return x > 1.0 ? 0.0 : 1.0 - std::max (x, 0.0);
     }
+
+    inline double earlyFadeGain (double position, double length)
+    {
+        return position < 0.0 ? 1.0 : std::max (1.0 - position / length, 0.0);
+    }
 }
 
 void SpringSlots::sizeBlockBuffers (int blockSize)
@@ -50,7 +55,7 @@ void SpringSlots::initialise (int blockSize, std::size_t maxIrLength, std::size_
     reset();
     headSize = headBlockSize (blockSize);
     tailSize = tailBlockSize (blockSize);
-    silentIr.assign (maxIrLength, 0.0f);
+    maxLength = maxIrLength;
 
     // Both channels of a slot always hold the same response, so the second
     // convolves with the first one's spectra instead of a copy of them.
@@ -64,20 +69,43 @@ void SpringSlots::initialise (int blockSize, std::size_t maxIrLength, std::size_
     // convolver only notes its pool at init.)
     const auto initialiseSlot = [this, maxIrLength] (int s) {
         auto& first = convolvers[(std::size_t) (2 * s)];
-        first.init (headSize, tailSize, nullptr, maxIrLength, &tailInputPools[0]);
+        first.init (headSize, tailSize, nullptr, maxIrLength, &tailInputPools[0], &tailResponsePool);
         convolvers[(std::size_t) (2 * s + 1)].initFollowing (first, &tailInputPools[1]);
     };
+
+    // The pools' pages are left to the keeper, which faults in only what
+    // they lend and a little ahead of it.
+    {
+        const fftconvolver::DeferredFaultIn keeperFaultsIn;
+        constexpr std::size_t keepAhead = 4;
+        for (auto& pool : tailInputPools)
+            pool.init (poolBlocks, tailSize + 1, keepAhead);
+        tailResponsePool.init ((std::size_t) numSlots * tailSegmentsOf (maxIrLength), tailSize + 1, keepAhead);
+        for (auto* pool : { &tailInputPools[0], &tailInputPools[1], &tailResponsePool })
+            if (pool->bytesOf (pool->size()) >= fftconvolver::largeAllocationBytes)
+                fftconvolver::useSmallPages (pool->storageStart(), pool->bytesOf (pool->size()));
+    }
+
     initialiseSlot (0);
+    irLength = (int) firstLength;
+    convolvers[0].update (firstIr, nullptr, firstLength);
 
     fftconvolver::DeferredFaultIn later;
-    for (auto& pool : tailInputPools)
-        pool.init (poolBlocks, tailSize + 1);
     for (int s = 1; s < numSlots; ++s)
         initialiseSlot (s);
+    backgroundFaultIn.start (later.take(), { &tailInputPools[0], &tailInputPools[1], &tailResponsePool });
+}
 
-    irLength = (int) firstLength;
-    convolvers[0].update (firstIr, silentIr.data(), firstLength);
-    backgroundFaultIn.start (later.take());
+std::size_t SpringSlots::tailSegmentsOf (std::size_t length) const
+{
+    return length > 2 * tailSize ? (length - 2 * tailSize + tailSize - 1) / tailSize : 0;
+}
+
+void SpringSlots::expectLoad (std::size_t length, std::size_t fadeBlocks)
+{
+    tailResponsePool.expect (tailSegmentsOf (length));
+    for (auto& pool : tailInputPools)
+        pool.expect (fadeBlocks);
 }
 
 void SpringSlots::release()
@@ -88,6 +116,7 @@ void SpringSlots::release()
 
     for (auto& pool : tailInputPools)
         pool.init (0, 0);
+    tailResponsePool.init (0, 0);
 
     irLength = 0;
 }
@@ -98,6 +127,8 @@ void SpringSlots::reset()
     activeConvolvers[1] = 1;
     std::fill (std::begin (tailRemaining), std::end (tailRemaining), 0);
     std::fill (std::begin (fadeOutPosition), std::end (fadeOutPosition), 1.0);
+    std::fill (std::begin (earlyFadePosition), std::end (earlyFadePosition), -1.0);
+    std::fill (std::begin (ranThisBlock), std::end (ranThisBlock), false);
     slotCounter = -1;
     fadeInPosition[0] = fadeInPosition[1] = 1.0;
     tailsActive = 0;
@@ -120,6 +151,18 @@ int SpringSlots::moveToNextSlot (int silentSamples, int length, double sampleRat
 
     activeConvolvers[0] = 2 * nextSlot;
     activeConvolvers[1] = 2 * nextSlot + 1;
+    earlyFadePosition[2 * nextSlot] = earlyFadePosition[2 * nextSlot + 1] = -1.0;
+
+    // Loads are a rest apart, far more than h: the slot faded now is silent
+    // before the next load takes it.
+    const int following = (nextSlot + 1) % numSlots;
+    if (following != std::max (previousSlot, 0) && tailRemaining[following] > 0)
+    {
+        earlyFadeLength = std::max (h, 1);
+        earlyFadePosition[2 * following] = earlyFadePosition[2 * following + 1] = 0.0;
+        tailRemaining[following] = std::min (tailRemaining[following], std::max (h, 1));
+    }
+
     tailsActive = 1;
     return nextSlot;
 }
@@ -153,11 +196,16 @@ void SpringSlots::runRingingSlots (int numSamples, const float* const pathInput[
 
     for (int s = 0; s < numSlots; ++s)
     {
-        if (tailRemaining[s] <= 0)
+        ranThisBlock[s] = tailRemaining[s] > 0;
+        if (! ranThisBlock[s])
             continue;
 
         tailsActive += tailRemaining[s];
         tailRemaining[s] -= numSamples;
+        // Rung out: its output is silent from here on, and its response
+        // spectra serve the next loads until a load comes back to it.
+        if (tailRemaining[s] <= 0 && 2 * s != activeConvolvers[0])
+            convolvers[(std::size_t) (2 * s)].releaseTailResponse();
 
         double& positionA = fadeOutPosition[2 * s];
         double& positionB = fadeOutPosition[2 * s + 1];
@@ -188,16 +236,27 @@ double SpringSlots::wetSample (int p, int i, double sampleRate)
     if (tailsActive <= 0)
         return (double) (convolverOutputs[(std::size_t) activeConvolvers[p]][(std::size_t) i] * convolverScale);
 
+    // A slot that has rung out adds nothing: its last outputs were silent,
+    // or, faded early, silenced.
     double w = 0.0;
     for (int s = 0; s < numSlots; ++s)
     {
         const int c = 2 * s + p;
+        const bool active = c == activeConvolvers[p];
+        if (! active && ! ranThisBlock[s])
+            continue;
+
         double term = (double) (convolverOutputs[(std::size_t) c][(std::size_t) i] * convolverScale);
 
-        if (c == activeConvolvers[p])
+        if (active)
         {
             term *= fadeInGain (fadeInPosition[p], sampleRate);
             fadeInPosition[p] += 1.0;
+        }
+        else if (earlyFadePosition[c] >= 0.0)
+        {
+            term *= earlyFadeGain (earlyFadePosition[c], earlyFadeLength);
+            earlyFadePosition[c] += 1.0;
         }
 
         w += term;

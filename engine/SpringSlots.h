@@ -13,14 +13,17 @@
 namespace VEN::DSP
 {
 
-// Ten rotating convolver slots, two convolvers each (one per wet path), so
+// Four rotating convolver slots, two convolvers each (one per wet path), so
 // that a spring change rings out instead of cutting off: the slot a load
 // leaves has its input faded out and rings on to its end, while the next
-// slot fades in. Convolver c = 2 s + p is slot s's convolver of wet path p.
+// slot fades in. A load also fades out early the slot that the load after it
+// will take, should that one still ring, over the new slot's silent time:
+// after a fast series of changes the oldest ring-out ends sooner, never
+// cut. Convolver c = 2 s + p is slot s's convolver of wet path p.
 class SpringSlots
 {
 public:
-    static constexpr int numSlots = 10;
+    static constexpr int numSlots = 4;
     static constexpr int numConvolvers = 2 * numSlots;
     static constexpr int numPaths = maxWetPaths;
 
@@ -29,11 +32,14 @@ public:
 
     void sizeBlockBuffers (int blockSize);
 
-    // Sizes every convolver for `maxIrLength` (later loads replace spectra
-    // in place without allocating) and each path's pool of tail input
-    // spectra for `poolBlocks` tail blocks, and puts `firstIr` into slot 0.
-    // Slot 0 is ready for the first blocks at return; the rest is faulted in
-    // by a background thread.
+    // Sizes every convolver for `maxIrLength` (later loads never allocate)
+    // and each path's pool of tail input spectra for `poolBlocks` tail
+    // blocks, and puts `firstIr` into slot 0. The long tail stages' response
+    // spectra come from one pool that holds what every slot could hold at
+    // once, and so do their input histories; the pools are only mapped, and
+    // a background thread faults in just ahead of what they lend, so memory
+    // follows what the slots hold. Slot 0 is ready for the first blocks at
+    // return; the slots' smaller arrays are faulted in by that thread.
     void initialise (int blockSize, std::size_t maxIrLength, std::size_t poolBlocks, const float* firstIr,
                      std::size_t firstLength);
     static std::size_t headBlockSize (int blockSize);
@@ -45,9 +51,18 @@ public:
 
     // Moves to the next slot for a response of `length` samples: the new
     // slot is silent for `silentSamples` and then fades in, the previous one
-    // has its input faded out from 1.2 times that and rings on to its end.
+    // has its input faded out from 1.2 times that and rings on to its end,
+    // and the slot after the new one, if it still rings, has its output
+    // faded out within `silentSamples`.
     // Returns the new slot; its convolvers still hold the old response.
     int moveToNextSlot (int silentSamples, int length, double sampleRate);
+
+    // A load of a response of `length` samples is coming, which will leave
+    // `fadeBlocks` tail blocks of faded input on each path: have the pools'
+    // memory for it resident by then.
+    void expectLoad (std::size_t length, std::size_t fadeBlocks);
+    // The longest response the slots are sized for.
+    std::size_t capacity() const { return maxLength; }
 
     fftconvolver::TwoStageFFTConvolver& activeConvolver (int path) { return convolvers[(std::size_t) activeConvolvers[path]]; }
     const fftconvolver::TwoStageFFTConvolver& activeConvolver (int path) const
@@ -73,9 +88,9 @@ public:
     // The input history of the long tail stages, one pool per wet path
     // (declared before the convolvers, which give their spectra back).
     std::array<fftconvolver::SpectrumPool, numPaths> tailInputPools;
+    // The long tail stages' response spectra, shared by all slots.
+    fftconvolver::SpectrumPool tailResponsePool;
     std::array<fftconvolver::TwoStageFFTConvolver, numConvolvers> convolvers;
-    // All zeros: what a convolver holds beyond a shorter response.
-    std::vector<float, fftconvolver::PageAllocator<float>> silentIr;
     std::size_t headSize = 0;
     std::size_t tailSize = 0;
     int activeConvolvers[numPaths] = { 0, 1 };
@@ -85,9 +100,17 @@ public:
     int irLength = 0;            // of the response last loaded
     double fadeInPosition[numPaths] {};
     double fadeOutPosition[numConvolvers] {};
+    // Per convolver: position in an early fade of its output, of
+    // earlyFadeLength samples; negative while it has none.
+    double earlyFadePosition[numConvolvers] {};
+    double earlyFadeLength = 1.0;
+    bool ranThisBlock[numSlots] {}; // a ringing slot's outputs are this block's
 
 private:
     void runRingingSlots (int numSamples, const float* const pathInput[numPaths], int paths, double sampleRate);
+    std::size_t tailSegmentsOf (std::size_t length) const;
+
+    std::size_t maxLength = 0;
 
     // The two temporary blocks of the ring-out pass.
     std::vector<float> ringOutA;

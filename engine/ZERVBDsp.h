@@ -133,6 +133,7 @@ private:
     void prepareSprings (const SampleRateFamily& family, std::future<std::shared_ptr<const DSP::ResponseSet>>& stretched);
     static int bankFamilyOf (const SampleRateFamily& family);
     std::size_t tailPoolSize() const;
+    std::size_t fadeTailBlocks() const;
     static std::shared_ptr<const DSP::ResponseSet> stretchedSizeTwo (const IR::SpringBankFile& bankFile, int family);
     void sizeBlockBuffers();
     void initialiseConvolvers();

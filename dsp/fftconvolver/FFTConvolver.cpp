@@ -29,7 +29,10 @@ void FFTConvolver::reset()
     inputPool = nullptr;
     inputSpectra.clear();
     ownInputSpectra.clear();
-    irSpectra.clear();
+    silenceSegmentsFrom (0);
+    responsePool = nullptr;
+    responseSpectra.clear();
+    ownResponseSpectra.clear();
     responseSource = nullptr;
     blockSize = 0;
     segmentSize = 0;
@@ -83,7 +86,7 @@ bool FFTConvolver::init (size_t newBlockSize, const float* ir, size_t irLen)
     return init (newBlockSize, ir, irLen, nullptr);
 }
 
-bool FFTConvolver::init (size_t newBlockSize, const float* ir, size_t irLen, SpectrumPool* pool)
+bool FFTConvolver::init (size_t newBlockSize, const float* ir, size_t irLen, SpectrumPool* pool, SpectrumPool* spectraPool)
 {
     reset();
     if (newBlockSize == 0)
@@ -99,11 +102,13 @@ bool FFTConvolver::init (size_t newBlockSize, const float* ir, size_t irLen, Spe
     workBuffer.resize (segmentSize);
     makeInputHistory (segmentCount, pool);
 
-    // A null response is zeros, which the store already holds.
-    irSpectra.init (segmentCount, spectrumSize);
+    // A null response is zeros, which an own store already holds and
+    // borrowed spectra stand for by their absence.
+    makeResponseSpectra (segmentCount, spectraPool);
     if (ir != nullptr)
         for (size_t i = 0; i < segmentCount; ++i)
-            transformSegment (ir, irLen, i, irSpectra[i]);
+            if (SplitComplex* spectrum = writableSegment (i))
+                transformSegment (ir, irLen, i, *spectrum);
 
     sizeBlockBuffers();
     return true;
@@ -117,7 +122,7 @@ bool FFTConvolver::initFollowing (const FFTConvolver& source)
 bool FFTConvolver::initFollowing (const FFTConvolver& source, SpectrumPool* pool)
 {
     reset();
-    if (source.segmentCount == 0 && source.irSpectra.empty())
+    if (source.segmentCount == 0 && source.responseSpectra.empty())
         return false;
 
     blockSize = source.blockSize;
@@ -126,7 +131,7 @@ bool FFTConvolver::initFollowing (const FFTConvolver& source, SpectrumPool* pool
     spectrumSize = source.spectrumSize;
     realFft.init (segmentSize);
     workBuffer.resize (segmentSize);
-    makeInputHistory (source.irSpectra.size(), pool);
+    makeInputHistory (source.responseSpectra.size(), pool);
     sizeBlockBuffers();
     responseSource = &source;
     return true;
@@ -147,6 +152,56 @@ void FFTConvolver::makeInputHistory (size_t slots, SpectrumPool* pool)
         inputSpectra.assign (slots, nullptr);
     }
     slotBlocks.assign (slots, neverWritten);
+}
+
+void FFTConvolver::makeResponseSpectra (size_t segments, SpectrumPool* pool)
+{
+    responsePool = pool;
+    if (pool == nullptr)
+    {
+        ownResponseSpectra.init (segments, spectrumSize);
+        for (size_t i = 0; i < segments; ++i)
+            responseSpectra.push_back (&ownResponseSpectra[i]);
+    }
+    else
+    {
+        responseSpectra.assign (segments, nullptr);
+    }
+}
+
+// Null only when the pool has none left; the segment then stays silent.
+SplitComplex* FFTConvolver::writableSegment (size_t segment)
+{
+    if (responseSpectra[segment] == nullptr && responsePool != nullptr)
+        responseSpectra[segment] = responsePool->take();
+    return responseSpectra[segment];
+}
+
+void FFTConvolver::silenceSegment (size_t segment)
+{
+    if (responsePool == nullptr)
+    {
+        responseSpectra[segment]->setZero();
+        return;
+    }
+    if (responseSpectra[segment] != nullptr)
+        responsePool->giveBack (responseSpectra[segment]);
+    responseSpectra[segment] = nullptr;
+}
+
+// Borrowed spectra past `first` go back; own ones are left as they are.
+void FFTConvolver::silenceSegmentsFrom (size_t first)
+{
+    if (responsePool == nullptr)
+        return;
+    for (size_t i = first; i < responseSpectra.size(); ++i)
+        silenceSegment (i);
+}
+
+void FFTConvolver::releaseResponse()
+{
+    finishTransformInProgress();
+    silenceSegmentsFrom (0);
 }
 
 void FFTConvolver::sizeBlockBuffers()
@@ -218,9 +273,9 @@ void FFTConvolver::returnUnreachableSpectra()
     }
 }
 
-const SplitComplex& FFTConvolver::responseSpectrum (size_t segment) const
+const SplitComplex* FFTConvolver::responseSpectrum (size_t segment) const
 {
-    return responseSource != nullptr ? responseSource->irSpectra[segment] : irSpectra[segment];
+    return responseSource != nullptr ? responseSource->responseSpectra[segment] : responseSpectra[segment];
 }
 
 // What the source's last update did to the segment count reaches a follower
@@ -233,39 +288,48 @@ void FFTConvolver::followSource()
 
 bool FFTConvolver::update (const float* ir, size_t irLen)
 {
-    return updateSegments (ir, irLen, 0, irSpectra.size());
+    return updateSegments (ir, irLen, 0, responseSpectra.size());
 }
 
 bool FFTConvolver::updateSegments (const float* ir, size_t irLen, size_t first, size_t count)
 {
-    if (irSpectra.empty())
+    if (responseSpectra.empty())
         return false;
     finishTransformInProgress();
     const size_t needed = segmentsNeeded (irLen);
-    const size_t usable = std::min (needed, irSpectra.size());
+    const size_t usable = std::min (needed, responseSpectra.size());
     if (first == 0)
+    {
         segmentCount = usable;
+        silenceSegmentsFrom (usable);
+    }
     const size_t end = std::min (usable, first + std::min (count, usable));
     for (size_t i = first; i < end; ++i)
-        transformSegment (ir, irLen, i, irSpectra[i]);
-    return needed <= irSpectra.size();
+    {
+        if (ir == nullptr)
+            silenceSegment (i);
+        else if (SplitComplex* spectrum = writableSegment (i))
+            transformSegment (ir, irLen, i, *spectrum);
+    }
+    return needed <= responseSpectra.size();
 }
 
 void FFTConvolver::setSegmentCount (size_t count)
 {
     finishTransformInProgress();
-    segmentCount = std::min (count, irSpectra.size());
+    segmentCount = std::min (count, responseSpectra.size());
+    silenceSegmentsFrom (segmentCount);
 }
 
 void FFTConvolver::updateSegmentFrom (const float* ir, size_t irLen, size_t sourceSegment, size_t segment)
 {
-    if (segment >= irSpectra.size())
+    if (segment >= responseSpectra.size())
         return;
     finishTransformInProgress();
     if (ir == nullptr || sourceSegment * blockSize >= irLen)
-        irSpectra[segment].setZero();
-    else
-        transformSegment (ir + sourceSegment * blockSize, irLen - sourceSegment * blockSize, 0, irSpectra[segment]);
+        silenceSegment (segment);
+    else if (SplitComplex* spectrum = writableSegment (segment))
+        transformSegment (ir + sourceSegment * blockSize, irLen - sourceSegment * blockSize, 0, *spectrum);
 }
 
 void FFTConvolver::forwardCurrentBlock()
@@ -310,10 +374,11 @@ void FFTConvolver::accumulateSegmentBins (size_t segment, size_t firstBin, size_
     {
         std::memcpy (blockSpectrum.re.get() + firstBin, tailSum.re.get() + firstBin, n * sizeof (float));
         std::memcpy (blockSpectrum.im.get() + firstBin, tailSum.im.get() + firstBin, n * sizeof (float));
-        if (! holdsBlockOfLag (slot, 0))
+        const SplitComplex* response = responseSpectrum (0);
+        if (! holdsBlockOfLag (slot, 0) || response == nullptr)
             return;
         const SplitComplex& current = *inputSpectra[slot];
-        const SplitComplex& ir = responseSpectrum (0);
+        const SplitComplex& ir = *response;
         ComplexMultiplyAccumulate (blockSpectrum.re.get() + firstBin, blockSpectrum.im.get() + firstBin,
                                    current.re.get() + firstBin, current.im.get() + firstBin, ir.re.get() + firstBin,
                                    ir.im.get() + firstBin, n);
@@ -321,9 +386,10 @@ void FFTConvolver::accumulateSegmentBins (size_t segment, size_t firstBin, size_
     else
     {
         const size_t pastSlot = (slot + segment) % count;
-        if (! holdsBlockOfLag (pastSlot, segment))
+        const SplitComplex* response = responseSpectrum (segment);
+        if (! holdsBlockOfLag (pastSlot, segment) || response == nullptr)
             return;
-        const SplitComplex& ir = responseSpectrum (segment);
+        const SplitComplex& ir = *response;
         const SplitComplex& past = *inputSpectra[pastSlot];
         ComplexMultiplyAccumulate (tailSum.re.get() + firstBin, tailSum.im.get() + firstBin, ir.re.get() + firstBin,
                                    ir.im.get() + firstBin, past.re.get() + firstBin, past.im.get() + firstBin, n);

@@ -31,7 +31,12 @@ public:
     bool init (size_t blockSize, const float* ir, size_t irLen);
     // The same, with the input history borrowed from `pool` from the start
     // (see borrowInputSpectra) rather than a ring of its own; null: own ring.
-    bool init (size_t blockSize, const float* ir, size_t irLen, SpectrumPool* pool);
+    // With a `responsePool`, the response spectra are borrowed from it too,
+    // one as each segment is first transformed, and given back when a
+    // segment falls silent (beyond a shorter response, or zeros): a segment
+    // without one adds nothing. It must outlive the convolver.
+    bool init (size_t blockSize, const float* ir, size_t irLen, SpectrumPool* pool,
+               SpectrumPool* responsePool = nullptr);
 
     // Convolves its own input with the response of `source` (same block
     // size and segments, no response spectra of its own), which must stay
@@ -73,6 +78,11 @@ public:
     void setSegmentCount (size_t count);
     void updateSegmentFrom (const float* ir, size_t irLen, size_t sourceSegment, size_t segment);
 
+    // Gives the borrowed response spectra back (the response falls silent)
+    // without changing the segment count: for a response whose input and
+    // output are over. Own spectra are kept.
+    void releaseResponse();
+
     // input and output may be the same array.
     void process (const float* input, float* output, size_t len);
 
@@ -109,7 +119,7 @@ public:
     size_t getBlockSize() const { return blockSize; }
     size_t getSegmentCount() const { return segmentCount; }
     // Segments created by init: the most any update can use.
-    size_t getSegmentCapacity() const { return inputSpectra.size(); }
+    size_t getSegmentCapacity() const { return responseSpectra.size(); }
 
 private:
     size_t segmentsFor (size_t irLen) const;
@@ -126,7 +136,11 @@ private:
     void finishCurrentBlock (float* output, size_t pos, size_t n);
     void completeBlock();
     void finishTransformInProgress();
-    const SplitComplex& responseSpectrum (size_t segment) const;
+    const SplitComplex* responseSpectrum (size_t segment) const;
+    void makeResponseSpectra (size_t segments, SpectrumPool* pool);
+    SplitComplex* writableSegment (size_t segment);
+    void silenceSegment (size_t segment);
+    void silenceSegmentsFrom (size_t first);
     void followSource();
 
     size_t blockSize = 0;
@@ -136,7 +150,9 @@ private:
     SpectrumStore ownInputSpectra;
     std::vector<SplitComplex*> inputSpectra; // null: a silent (or dropped) block
     SpectrumPool* inputPool = nullptr;
-    SpectrumStore irSpectra;
+    SpectrumStore ownResponseSpectra;
+    std::vector<SplitComplex*> responseSpectra; // null: a silent segment (borrowed spectra only)
+    SpectrumPool* responsePool = nullptr;
     const FFTConvolver* responseSource = nullptr;
     Buffer<float> workBuffer;
     audiofft::AudioFFT realFft;

@@ -67,7 +67,8 @@ bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* 
     return init (headSize, tailSize, ir, irLen, nullptr);
 }
 
-bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen, SpectrumPool* tailPool)
+bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen, SpectrumPool* tailPool,
+                                 SpectrumPool* tailResponsePool)
 {
     reset();
     if (headSize == 0 || tailSize == 0)
@@ -95,7 +96,7 @@ bool TwoStageFFTConvolver::init (size_t headSize, size_t tailSize, const float* 
     if (irLen > 2 * t)
     {
         tailIrLength = irLen - 2 * t;
-        tailConvolver.init (t, ir != nullptr ? ir + 2 * t : nullptr, tailIrLength, tailPool);
+        tailConvolver.init (t, ir != nullptr ? ir + 2 * t : nullptr, tailIrLength, tailPool, tailResponsePool);
     }
 
     sizeStageBuffers (irLen > m, irLen > t, irLen > 2 * t);
@@ -225,13 +226,12 @@ void TwoStageFFTConvolver::beginUpdate (const float* ir, const float* fallbackIr
             firstTailIrLength = std::min (irLen - t, t);
             firstTail = ir + t;
         }
-        else if (hasFirstTail)
-        {
+        const bool refill = irLen <= t && hasFirstTail;
+        if (refill && fallbackIr != nullptr)
             firstTail = fallbackIr + t;
-        }
 
         planStageUpdate (late, lateConvolver, ir + m, headPart);
-        if (firstTail != nullptr)
+        if (firstTail != nullptr || refill)
         {
             late.secondIr = firstTail;
             late.secondIrLen = firstTailIrLength;
@@ -252,7 +252,7 @@ void TwoStageFFTConvolver::beginUpdate (const float* ir, const float* fallbackIr
     }
     else if (hasTail)
     {
-        planStageUpdate (stageUpdates[2], tailConvolver, fallbackIr + 2 * t, tailIrLength);
+        planStageUpdate (stageUpdates[2], tailConvolver, fallbackIr != nullptr ? fallbackIr + 2 * t : nullptr, tailIrLength);
     }
 }
 

@@ -38,8 +38,11 @@ public:
     bool initFollowing (TwoStageFFTConvolver& source);
     // Both, with the second tail stage's input history borrowed from
     // `tailPool` from the start (as borrowTailInputSpectra would, without a
-    // ring of its own made first); null: an own ring.
-    bool init (size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen, SpectrumPool* tailPool);
+    // ring of its own made first); null: an own ring. With a
+    // `tailResponsePool`, the second tail stage borrows its response spectra
+    // too, as many as the response it holds needs (see FFTConvolver::init).
+    bool init (size_t headBlockSize, size_t tailBlockSize, const float* ir, size_t irLen, SpectrumPool* tailPool,
+               SpectrumPool* tailResponsePool = nullptr);
     bool initFollowing (TwoStageFFTConvolver& source, SpectrumPool* tailPool);
     bool isFollowing() const { return responseSource != nullptr; }
 
@@ -48,8 +51,13 @@ public:
     // initFollowing.
     void borrowTailInputSpectra (SpectrumPool& pool);
 
+    // The second tail stage's borrowed response spectra go back (see
+    // FFTConvolver::releaseResponse): once a response has rung out.
+    void releaseTailResponse() { tailConvolver.releaseResponse(); }
+
     // Swaps in a new response without rebuilding. A stage the new response
-    // does not reach keeps running with the same span of fallbackIr. A
+    // does not reach keeps running with the same span of fallbackIr (null:
+    // zeros, which borrowed spectra hold by holding none). A
     // spread second-tail block in progress is completed first (with the old
     // response, as the synchronous form had already done), and a step-wise
     // update in progress is cancelled.

@@ -27,40 +27,82 @@ BackgroundFaultIn::~BackgroundFaultIn()
     stop();
 }
 
-void BackgroundFaultIn::start (std::vector<fftconvolver::DeferredFaultIn::Range> ranges)
+void BackgroundFaultIn::start (std::vector<fftconvolver::DeferredFaultIn::Range> ranges,
+                               std::vector<fftconvolver::SpectrumPool*> pools)
 {
     stop();
-    if (ranges.empty())
+    if (ranges.empty() && pools.empty())
         return;
 
     stopping.store (false);
-    worker = std::thread ([this, ranges = std::move (ranges)] {
-        constexpr std::size_t step = std::size_t { 2 } << 20;
-        std::vector<std::size_t> done (ranges.size(), 0);
+    worker = std::thread ([this, ranges = std::move (ranges), pools = std::move (pools)]() mutable {
+        run (std::move (ranges), std::move (pools));
+    });
+}
 
-        for (bool any = true, firstRound = true; any && ! stopping.load (std::memory_order_relaxed); firstRound = false)
+void BackgroundFaultIn::run (std::vector<fftconvolver::DeferredFaultIn::Range> ranges,
+                             std::vector<fftconvolver::SpectrumPool*> pools)
+{
+    constexpr std::size_t step = std::size_t { 2 } << 20;
+    std::vector<std::size_t> done (ranges.size(), 0);
+    std::vector<std::size_t> resident (pools.size(), 0);
+
+    // What the pools lend is needed sooner than the rest: they come first in
+    // every round.
+    const auto keepPoolsAhead = [&] {
+        for (std::size_t p = 0; p < pools.size(); ++p)
         {
-            any = false;
-            for (std::size_t r = 0; r < ranges.size() && ! stopping.load (std::memory_order_relaxed); ++r)
+            const std::size_t wanted = pools[p]->bytesOf (pools[p]->residentWanted());
+            if (wanted > resident[p])
             {
-                if (done[r] >= ranges[r].bytes)
-                    continue;
-                // The start of every range (what the first blocks and loads
-                // use) comes first whatever else happens.
-                while (! firstRound && preparations.load() > 0 && ! stopping.load (std::memory_order_relaxed))
-                    std::this_thread::sleep_for (std::chrono::milliseconds (2));
-                const std::size_t n = std::min (step, ranges[r].bytes - done[r]);
-                fftconvolver::populate (static_cast<char*> (ranges[r].start) + done[r], n);
-                done[r] += n;
-                any = true;
+                fftconvolver::populate (static_cast<char*> (pools[p]->storageStart()) + resident[p], wanted - resident[p]);
+                resident[p] = wanted;
             }
         }
-    });
+    };
+
+    for (bool any = true, firstRound = true; any && ! stopping.load (std::memory_order_relaxed); firstRound = false)
+    {
+        any = false;
+        for (std::size_t r = 0; r < ranges.size() && ! stopping.load (std::memory_order_relaxed); ++r)
+        {
+            keepPoolsAhead();
+            if (done[r] >= ranges[r].bytes)
+                continue;
+            // The start of every range (what the first blocks and loads
+            // use) comes first whatever else happens.
+            while (! firstRound && preparations.load() > 0 && ! stopping.load (std::memory_order_relaxed))
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            const std::size_t n = std::min (step, ranges[r].bytes - done[r]);
+            fftconvolver::populate (static_cast<char*> (ranges[r].start) + done[r], n);
+            done[r] += n;
+            any = true;
+        }
+    }
+
+    // A load asks for its memory while its control rests, half a second at
+    // least before it takes any: looking ten times as often is ahead of it.
+    if (pools.empty())
+        return;
+    do
+        keepPoolsAhead();
+    while (! waitOrStop (20));
+}
+
+// True once stop() has been called.
+bool BackgroundFaultIn::waitOrStop (int milliseconds)
+{
+    std::unique_lock<std::mutex> lock (wakeLock);
+    return wake.wait_for (lock, std::chrono::milliseconds (milliseconds), [this] { return stopping.load(); });
 }
 
 void BackgroundFaultIn::stop()
 {
-    stopping.store (true);
+    {
+        const std::lock_guard<std::mutex> lock (wakeLock);
+        stopping.store (true);
+    }
+    wake.notify_all();
     if (worker.joinable())
         worker.join();
 }

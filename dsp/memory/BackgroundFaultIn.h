@@ -1,8 +1,11 @@
 #pragma once
 
 #include "memory/PageAllocation.h"
+#include "memory/SpectrumPool.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -12,7 +15,9 @@ namespace VEN::DSP
 // Faults in, on a thread of its own, the memory preparation mapped but left
 // for later (fftconvolver::DeferredFaultIn): huge page by huge page, taking
 // the ranges in turn, so that the start of every range, which is used first,
-// comes first. Its owner stops it before the memory goes away.
+// comes first. Until stopped it also keeps each of `pools` resident as far
+// as it asks (SpectrumPool::residentWanted), looking every few milliseconds.
+// Its owner stops it before the memory goes away.
 class BackgroundFaultIn
 {
 public:
@@ -21,9 +26,11 @@ public:
     BackgroundFaultIn (const BackgroundFaultIn&) = delete;
     BackgroundFaultIn& operator= (const BackgroundFaultIn&) = delete;
 
-    void start (std::vector<fftconvolver::DeferredFaultIn::Range> ranges);
-    // Returns once the thread has ended; what it has not reached faults in
-    // at first use.
+    // Message thread (preparation).
+    void start (std::vector<fftconvolver::DeferredFaultIn::Range> ranges,
+                std::vector<fftconvolver::SpectrumPool*> pools = {});
+    // Message thread. Returns once the thread has ended; what it has not
+    // reached faults in at first use.
     void stop();
 
     // While any engine of the process prepares, every background fault-in
@@ -40,8 +47,13 @@ public:
     };
 
 private:
+    void run (std::vector<fftconvolver::DeferredFaultIn::Range> ranges, std::vector<fftconvolver::SpectrumPool*> pools);
+    bool waitOrStop (int milliseconds);
+
     std::thread worker;
     std::atomic<bool> stopping { false };
+    std::mutex wakeLock;
+    std::condition_variable wake;
 };
 
 } // namespace VEN::DSP

@@ -32,6 +32,7 @@ namespace fftconvolver
 namespace
 {
     constexpr size_t hugePage = size_t { 2 } << 20;
+    constexpr size_t smallPage = 4096;
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -233,6 +234,19 @@ void populate (void* start, size_t bytes)
     // Kernels before 5.14 cannot fault a page in without writing to it, which
     // the block's user may be doing: there its pages fault in at first use.
     madvise (start, bytes, MADV_POPULATE_WRITE);
+#else
+    (void) start;
+    (void) bytes;
+#endif
+}
+
+void useSmallPages (void* start, size_t bytes)
+{
+#if ZERVB_MAPPED_BLOCKS && defined(MADV_NOHUGEPAGE)
+    const auto first = (reinterpret_cast<uintptr_t> (start) + smallPage - 1) & ~(smallPage - 1);
+    const auto end = (reinterpret_cast<uintptr_t> (start) + bytes) & ~(smallPage - 1);
+    if (end > first)
+        madvise (reinterpret_cast<void*> (first), end - first, MADV_NOHUGEPAGE);
 #else
     (void) start;
     (void) bytes;

@@ -71,6 +71,11 @@ private:
 // Faults in [start, start + bytes) of a deferred range, contents unchanged.
 void populate (void* start, size_t bytes);
 
+// Backs the whole pages of [start, start + bytes), not yet touched, with
+// small pages: for memory that is faulted in a little at a time as it is
+// used, where huge pages would make it resident two megabytes at once.
+void useSmallPages (void* start, size_t bytes);
+
 // For a std::vector of samples that is sized once at preparation and may be
 // megabytes long.
 template <typename T>

@@ -22,7 +22,7 @@ public:
         clear();
         if (count == 0)
             return;
-        const size_t stride = (bins + 15) & ~size_t { 15 };
+        stride = (bins + 15) & ~size_t { 15 };
         storage.resize (count * 2 * stride);
         spectra = std::make_unique<SplitComplex[]> (count);
         for (size_t i = 0; i < count; ++i)
@@ -35,7 +35,11 @@ public:
         spectra.reset();
         storage.clear();
         spectrumCount = 0;
+        stride = 0;
     }
+
+    // Spectrum i starts bytesPerSpectrum() * i bytes after spectrum 0.
+    size_t bytesPerSpectrum() const { return 2 * stride * sizeof (float); }
 
     SplitComplex& operator[] (size_t i)
     {
@@ -54,6 +58,7 @@ private:
     Buffer<float> storage;
     std::unique_ptr<SplitComplex[]> spectra;
     size_t spectrumCount = 0;
+    size_t stride = 0;
 };
 
 } // namespace fftconvolver

@@ -152,7 +152,7 @@ void makeTransparent (Engine& dsp)
 void installResponse (Engine& dsp, int slot, const std::vector<float>& ir)
 {
     for (int c : { 2 * slot, 2 * slot + 1 })
-        probe (dsp).slots().convolvers[(std::size_t) c].update (ir.data(), probe (dsp).slots().silentIr.data(), ir.size());
+        probe (dsp).slots().convolvers[(std::size_t) c].update (ir.data(), nullptr, ir.size());
 }
 
 void loadNow (Engine& dsp)

@@ -87,8 +87,9 @@ TEST (Wait, TwoChangesWithinTheWaitLoadOnceWithTheSecondValue)
     EXPECT_EQ (probe (*dsp).slots().slotCounter, 0);
 }
 
-TEST (Slots, TenLoadsUseSlotsZeroToNineAndTheEleventhReusesZero)
+TEST (Slots, EachLoadTakesTheNextSlotAndTheRotationComesBackToZero)
 {
+    constexpr int slots = VEN::DSP::SpringSlots::numSlots;
     // Mono: one wet path, yet both convolvers of every slot get the response.
     auto dsp = makeEngine (48000.0, 512);
     dsp->parameterChanged (VEN::paramMode, 0.0f);
@@ -98,13 +99,13 @@ TEST (Slots, TenLoadsUseSlotsZeroToNineAndTheEleventhReusesZero)
     const int h = 4800;
     int previous = 0;
 
-    for (int load = 0; load < 11; ++load)
+    for (int load = 0; load < slots + 1; ++load)
     {
         SCOPED_TRACE ("load " + std::to_string (load));
         const int lengthBefore = probe (*dsp).slots().irLength;
         loadNow (*dsp);
 
-        const int slot = load % 10;
+        const int slot = load % slots;
         EXPECT_EQ (probe (*dsp).slots().slotCounter, slot);
         EXPECT_EQ (probe (*dsp).slots().activeConvolvers[0], 2 * slot);
         EXPECT_EQ (probe (*dsp).slots().activeConvolvers[1], 2 * slot + 1);
@@ -253,6 +254,60 @@ const FadeCase fadeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P (BlockSizes, Fades, ::testing::ValuesIn (fadeCases),
                           [] (const auto& test) { return std::string (test.param.name); });
+
+// A fast series of loads: the load that takes the last free slot fades the
+// oldest ring-out out over the new slot's silent time, so the slot is silent
+// before the next load takes it. Here only the oldest slot ever had input (an
+// impulse), so the output is its response, cut by that fade alone.
+TEST (Slots, AFastSeriesOfLoadsFadesTheOldestRingOutEarly)
+{
+    constexpr int slots = VEN::DSP::SpringSlots::numSlots;
+    const double fs = 48000.0;
+    const int h = 4800;
+    auto dsp = makeEngine (fs, 512);
+    makeTransparent (*dsp);
+
+    const auto response = [&] {
+        std::vector<float> r (60000, 0.0f);
+        for (std::size_t k = 0; k < r.size(); k += 997)
+            r[k] = 1.0f - (float) k / 120000.0f;
+        return r;
+    }();
+    probe (*dsp).bank()[3] = response;
+    loadNow (*dsp);
+    run (*dsp, silence (2, (std::size_t) (7.5 * fs)), 512);
+    ASSERT_EQ (probe (*dsp).slots().tailsActive, 0);
+
+    // The impulse, then a load every 0.2 s until every slot is in use.
+    std::vector<float> output;
+    const auto play = [&] (std::size_t n, bool impulse) {
+        auto input = silence (2, n);
+        if (impulse)
+            input[0][0] = input[1][0] = 1.0f;
+        const auto out = run (*dsp, input, 512);
+        output.insert (output.end(), out[0].begin(), out[0].end());
+    };
+    const std::size_t step = (std::size_t) (0.2 * fs);
+    play (step, true);
+    for (int load = 1; load < slots; ++load)
+    {
+        loadNow (*dsp);
+        play (step, false);
+    }
+    const std::size_t fadeStart = (std::size_t) (slots - 1) * step;
+    EXPECT_LE (probe (*dsp).slots().tailRemaining[0], 0) << "the oldest slot has stopped";
+    play (response.size(), false);
+
+    for (std::size_t t = 0; t < output.size(); ++t)
+    {
+        const float tap = t < response.size() ? response[t] : 0.0f;
+        const double fade = t < fadeStart ? 1.0 : std::max (1.0 - (double) (t - fadeStart) / h, 0.0);
+        ASSERT_NEAR (output[t], (double) (tap * 0.014f) * fade, 1e-7) << "sample " << t;
+    }
+
+    // Its response spectra went back for the next loads.
+    EXPECT_EQ (probe (*dsp).slots().tailResponsePool.missCount(), 0u);
+}
 
 //==============================================================================
 // The response weight w(u) = (1 - u) / (1 + p^2 u) + u (1 - u)^p, u = k / (l - 1),
@@ -472,6 +527,7 @@ TEST (SlotReuse, SharedTailHistoryNeverRunsOutUnderConstantSpringChanges)
         EXPECT_GT (loads, 20) << rate;
         for (const auto& pool : probe (*dsp).slots().tailInputPools)
             EXPECT_EQ (pool.missCount(), 0u) << rate << " Hz, " << pool.size() - pool.available() << " of " << pool.size() << " in use";
+        EXPECT_EQ (probe (*dsp).slots().tailResponsePool.missCount(), 0u) << rate;
     }
 }
 

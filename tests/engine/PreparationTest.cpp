@@ -348,7 +348,7 @@ TEST (Bank, NativeRatesPlayTheirFamilyUnchanged)
             }
 
         EXPECT_EQ (probe (*dsp).bank().maxIrLength, longest);
-        EXPECT_EQ (probe (*dsp).slots().silentIr.size(), longest);
+        EXPECT_EQ (probe (*dsp).slots().capacity(), longest);
         EXPECT_EQ (probe (*dsp).loader().shapedIr.size(), longest);
     }
 }
@@ -397,7 +397,7 @@ TEST (Bank, ResampledRatesOnOneEngine)
             }
 
         EXPECT_EQ (probe (*dsp).bank().maxIrLength, longestSeen);
-        EXPECT_EQ (probe (*dsp).slots().silentIr.size(), longestSeen);
+        EXPECT_EQ (probe (*dsp).slots().capacity(), longestSeen);
 
         // A load works at this rate and waits the rate's time.
         dsp->parameterChanged (VEN::paramSpring, 5.0f);
