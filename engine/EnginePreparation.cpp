@@ -193,7 +193,12 @@ void ZERVBDsp::initialiseConvolvers()
 
     const auto& entry = bank.entry (0, DSP::sizeOne);
     bank.read (entry, 0, entry.size(), loader.shapedIr.data());
-    slots.initialise (blockSize, maxIrLength, tailPoolSize(), loader.shapedIr.data(), entry.size());
+    // What a load read of the bank file (and the stretch, and the line above)
+    // is copied by then: the process need not keep those pages.
+    const IR::SpringBankFile* bankFile = springs;
+    slots.initialise (blockSize, maxIrLength, tailPoolSize(), loader.shapedIr.data(), entry.size(),
+                      [bankFile] { bankFile->releasePages(); });
+    bankFile->releasePages();
 }
 
 // Only the slot in use takes input all the time; the one a load leaves has its

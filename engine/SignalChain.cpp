@@ -88,7 +88,10 @@ void ZERVBDsp::processPiece (int numSamples, const Sample* const* inputs, Sample
     inputStage.process (numSamples, routing, numOutputs, dryInput, currentValues.inputGain);
     runConvolvers (numSamples);
     runWetAndOutput (numSamples, outputs);
+    const bool loading = loader.isLoading();
     loader.continueLoad (numSamples, false, blockSize);
+    if (loading && ! loader.isLoading())
+        slots.loadRead();
     reloadTrigger (numSamples);
 }
 

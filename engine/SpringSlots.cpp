@@ -49,7 +49,7 @@ std::size_t SpringSlots::tailBlockSize (int blockSize)
 }
 
 void SpringSlots::initialise (int blockSize, std::size_t maxIrLength, std::size_t poolBlocks, const float* firstIr,
-                              std::size_t firstLength)
+                              std::size_t firstLength, std::function<void()> afterLoad)
 {
     assert (firstLength <= maxIrLength);
     reset();
@@ -93,7 +93,7 @@ void SpringSlots::initialise (int blockSize, std::size_t maxIrLength, std::size_
     fftconvolver::DeferredFaultIn later;
     for (int s = 1; s < numSlots; ++s)
         initialiseSlot (s);
-    backgroundFaultIn.start (later.take(), { &tailInputPools[0], &tailInputPools[1], &tailResponsePool });
+    backgroundFaultIn.start (later.take(), { &tailInputPools[0], &tailInputPools[1], &tailResponsePool }, std::move (afterLoad));
 }
 
 std::size_t SpringSlots::tailSegmentsOf (std::size_t length) const

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace VEN::DSP
@@ -40,8 +41,11 @@ public:
     // a background thread faults in just ahead of what they lend, so memory
     // follows what the slots hold. Slot 0 is ready for the first blocks at
     // return; the slots' smaller arrays are faulted in by that thread.
+    // `afterLoad` runs on that thread soon after each loadRead().
     void initialise (int blockSize, std::size_t maxIrLength, std::size_t poolBlocks, const float* firstIr,
-                     std::size_t firstLength);
+                     std::size_t firstLength, std::function<void()> afterLoad = {});
+    // Audio thread: a load has read all it needs.
+    void loadRead() { backgroundFaultIn.tidySoon(); }
     static std::size_t headBlockSize (int blockSize);
     static std::size_t tailBlockSize (int blockSize);
     // Nothing kept: used while the reverb is off.

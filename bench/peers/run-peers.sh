@@ -311,7 +311,11 @@ cpu_ticks() {  # utime + stime of a process, all its threads
 
 xruns() { grep -c 'XRun' "$work/jackd.log" || true; }
 
-declare -A result xrun_count
+resident_kib() {  # the resident set of a process, all its threads
+    awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"
+}
+
+declare -A result xrun_count memory
 log "load average before timing: $(cut -d' ' -f1-3 /proc/loadavg)"
 for run in 1 2; do
     for name in "${names[@]}"; do
@@ -326,38 +330,46 @@ for run in 1 2; do
         t1="$(cpu_ticks "$host_pid")"
         w1="$(date +%s%N)"
         x1="$(xruns)"
+        memory[$name,$run]="$(resident_kib "$host_pid")"
         kill -0 "$host_pid" 2> /dev/null || die "jalv for ${label[$name]} died: $(tail -5 "$work/run$run-$name.log")"
         stop_pid "$host_pid"
         host_pid=""
         result[$name,$run]="$(python3 -c "print('%.2f' % (100.0 * ($t1 - $t0) / $ticks_per_second / (($w1 - $w0) / 1e9)))")"
         xrun_count[$name,$run]=$((x1 - x0))
-        log "run $run ${label[$name]}: ${result[$name,$run]} % of one core, $((x1 - x0)) xruns"
+        log "run $run ${label[$name]}: ${result[$name,$run]} % of one core, $((x1 - x0)) xruns, ${memory[$name,$run]} KiB resident"
     done
 done
 log "load average after timing: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # --- the table -------------------------------------------------------------------------
 
-python3 - "$duration" "$settle" "$(nproc)" \
-    "${label[zervb]}" "${result[zervb,1]}" "${result[zervb,2]}" "${xrun_count[zervb,1]}" "${xrun_count[zervb,2]}" \
-    "${label[lsp]}" "${result[lsp,1]}" "${result[lsp,2]}" "${xrun_count[lsp,1]}" "${xrun_count[lsp,2]}" \
-    "${label[ir]}" "${result[ir,1]}" "${result[ir,2]}" "${xrun_count[ir,1]}" "${xrun_count[ir,2]}" \
-    "${label[pass]}" "${result[pass,1]}" "${result[pass,2]}" "${xrun_count[pass,1]}" "${xrun_count[pass,2]}" << 'EOF'
+table_args=()
+for name in "${names[@]}"; do
+    table_args+=("${label[$name]}" "${result[$name,1]}" "${result[$name,2]}" "${xrun_count[$name,1]}" "${xrun_count[$name,2]}"
+                 "${memory[$name,1]}" "${memory[$name,2]}")
+done
+python3 - "$duration" "$settle" "$(nproc)" "${table_args[@]}" << 'EOF'
 import sys
 duration, settle, cores = sys.argv[1:4]
-rows = [sys.argv[i:i + 5] for i in range(4, len(sys.argv), 5)]
+rows = [sys.argv[i:i + 7] for i in range(4, len(sys.argv), 7)]
 base = (float(rows[-1][1]) + float(rows[-1][2])) / 2
+mib = lambda row: (float(row[5]) + float(row[6])) / 2 / 1024
+base_memory = mib(rows[-1])
 print()
 print("jalv on a dummy JACK server, 48 kHz, 64-frame periods, white noise in; "
-      "%s s per run after %s s settling; %% of one core (%s cores)." % (duration, settle, cores))
+      "%s s per run after %s s settling; %% of one core (%s cores); "
+      "resident memory of jalv at the end of each run (mean of the two)." % (duration, settle, cores))
 print()
-print("| plug-in | run 1 % | run 2 % | mean % | net of pass-through % |")
-print("| --- | ---: | ---: | ---: | ---: |")
-for name, r1, r2, x1, x2 in rows:
+print("| plug-in | run 1 % | run 2 % | mean % | net of pass-through % | resident MiB | over pass-through MiB |")
+print("| --- | ---: | ---: | ---: | ---: | ---: | ---: |")
+for row in rows:
+    name, r1, r2 = row[0:3]
     mean = (float(r1) + float(r2)) / 2
-    net = "—" if name == rows[-1][0] else "%.2f" % (mean - base)
-    print("| %s | %s | %s | %.2f | %s |" % (name, r1, r2, mean, net))
-xr = ["%s %s/%s" % (name, x1, x2) for name, r1, r2, x1, x2 in rows]
+    last = name == rows[-1][0]
+    net = "—" if last else "%.2f" % (mean - base)
+    over = "—" if last else "%.1f" % (mib(row) - base_memory)
+    print("| %s | %s | %s | %.2f | %s | %.1f | %s |" % (name, r1, r2, mean, net, mib(row), over))
+xr = ["%s %s/%s" % (row[0], row[3], row[4]) for row in rows]
 print()
 print("JACK xruns during runs 1/2: " + ", ".join(xr) + ".")
 EOF

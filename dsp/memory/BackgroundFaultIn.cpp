@@ -28,20 +28,21 @@ BackgroundFaultIn::~BackgroundFaultIn()
 }
 
 void BackgroundFaultIn::start (std::vector<fftconvolver::DeferredFaultIn::Range> ranges,
-                               std::vector<fftconvolver::SpectrumPool*> pools)
+                               std::vector<fftconvolver::SpectrumPool*> pools, std::function<void()> tidy)
 {
     stop();
-    if (ranges.empty() && pools.empty())
+    if (ranges.empty() && pools.empty() && ! tidy)
         return;
 
     stopping.store (false);
-    worker = std::thread ([this, ranges = std::move (ranges), pools = std::move (pools)]() mutable {
-        run (std::move (ranges), std::move (pools));
+    tidyWanted.store (false);
+    worker = std::thread ([this, ranges = std::move (ranges), pools = std::move (pools), tidy = std::move (tidy)]() mutable {
+        run (std::move (ranges), std::move (pools), tidy);
     });
 }
 
 void BackgroundFaultIn::run (std::vector<fftconvolver::DeferredFaultIn::Range> ranges,
-                             std::vector<fftconvolver::SpectrumPool*> pools)
+                             std::vector<fftconvolver::SpectrumPool*> pools, const std::function<void()>& tidy)
 {
     constexpr std::size_t step = std::size_t { 2 } << 20;
     std::vector<std::size_t> done (ranges.size(), 0);
@@ -50,6 +51,8 @@ void BackgroundFaultIn::run (std::vector<fftconvolver::DeferredFaultIn::Range> r
     // What the pools lend is needed sooner than the rest: they come first in
     // every round.
     const auto keepPoolsAhead = [&] {
+        if (tidy && tidyWanted.exchange (false, std::memory_order_relaxed))
+            tidy();
         for (std::size_t p = 0; p < pools.size(); ++p)
         {
             const std::size_t wanted = pools[p]->bytesOf (pools[p]->residentWanted());
@@ -82,7 +85,7 @@ void BackgroundFaultIn::run (std::vector<fftconvolver::DeferredFaultIn::Range> r
 
     // A load asks for its memory while its control rests, half a second at
     // least before it takes any: looking ten times as often is ahead of it.
-    if (pools.empty())
+    if (pools.empty() && ! tidy)
         return;
     do
         keepPoolsAhead();

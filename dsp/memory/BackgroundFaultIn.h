@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,8 +17,9 @@ namespace VEN::DSP
 // for later (fftconvolver::DeferredFaultIn): huge page by huge page, taking
 // the ranges in turn, so that the start of every range, which is used first,
 // comes first. Until stopped it also keeps each of `pools` resident as far
-// as it asks (SpectrumPool::residentWanted), looking every few milliseconds.
-// Its owner stops it before the memory goes away.
+// as it asks (SpectrumPool::residentWanted), looking every few milliseconds,
+// and runs `tidy` when asked to (tidySoon), for work that must stay off the
+// audio thread. Its owner stops it before the memory goes away.
 class BackgroundFaultIn
 {
 public:
@@ -28,7 +30,9 @@ public:
 
     // Message thread (preparation).
     void start (std::vector<fftconvolver::DeferredFaultIn::Range> ranges,
-                std::vector<fftconvolver::SpectrumPool*> pools = {});
+                std::vector<fftconvolver::SpectrumPool*> pools = {}, std::function<void()> tidy = {});
+    // Audio thread: `tidy` runs on the thread within a few milliseconds.
+    void tidySoon() { tidyWanted.store (true, std::memory_order_relaxed); }
     // Message thread. Returns once the thread has ended; what it has not
     // reached faults in at first use.
     void stop();
@@ -47,11 +51,13 @@ public:
     };
 
 private:
-    void run (std::vector<fftconvolver::DeferredFaultIn::Range> ranges, std::vector<fftconvolver::SpectrumPool*> pools);
+    void run (std::vector<fftconvolver::DeferredFaultIn::Range> ranges, std::vector<fftconvolver::SpectrumPool*> pools,
+              const std::function<void()>& tidy);
     bool waitOrStop (int milliseconds);
 
     std::thread worker;
     std::atomic<bool> stopping { false };
+    std::atomic<bool> tidyWanted { false };
     std::mutex wakeLock;
     std::condition_variable wake;
 };

@@ -72,7 +72,7 @@ std::unique_ptr<SpringBankFile> SpringBankFile::open (const std::string& path)
         bank->damage[index] = "The spring bank " + path + " is damaged: " + arrayName (record)
                             + " does not match its checksum. Until ZE-RVB is installed again the reverb passes the signal dry.";
     }
-    ::madvise (mapping, size, MADV_DONTNEED);
+    bank->releasePages();
     return bank;
 }
 
@@ -128,4 +128,10 @@ SpringIr SpringBankFile::arrayOfSpring (int springIndex, int sizeIndex, int fami
 {
     return array (groupOfSpring (springIndex), sizeIndex, family);
 }
+void SpringBankFile::releasePages() const
+{
+    if (mapping != nullptr)
+        ::madvise (mapping, mappedBytes, MADV_DONTNEED);
+}
+
 } // namespace VEN::IR

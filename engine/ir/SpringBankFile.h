@@ -53,6 +53,11 @@ public:
     // The same by springIndex (0 = "Spring A").
     SpringIr arrayOfSpring (int springIndex, int sizeIndex, int family) const;
 
+    // Hands back to the system every page of the file this process has read,
+    // so that it holds none once what it read is copied: any thread, at any
+    // time (a reader then simply faults its pages back from the cache).
+    void releasePages() const;
+
 private:
     SpringBankFile() = default;
     bool isSound (int index) const;
