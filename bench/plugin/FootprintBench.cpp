@@ -185,6 +185,17 @@ int breakdown (double rate)
     std::printf ("  %-66s %6.1f\n", "spring bank file pages mapped", bankPages / mb);
     std::printf ("  %-66s %6.1f\n", "rest: slots' head and late stages, work arrays, buffers, heap", rest / mb);
     std::printf ("  %-66s %6.1f\n", "total over the process before the plug-in", played - start);
+
+    // The most an instance holds: the longest size, the spring changed as
+    // soon as each load has happened (a load waits 0.51 s), for 20 s, while
+    // noise plays.
+    engine->parameterChanged (VEN::paramSpringSize, (float) (VEN::DSP::numSizes - 1));
+    for (int change = 0; change < 27; ++change)
+    {
+        engine->parameterChanged (VEN::paramSpring, (float) (change % VEN::DSP::numSprings));
+        playNoise (*p, rate, 0.75);
+    }
+    std::printf ("  %-66s %6.1f\n", "total after 20 s of spring changes every 0.75 s at size \"2\"", settledMegabytes() - start);
     return 0;
 }
 
