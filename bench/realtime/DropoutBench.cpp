@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "ThreadClock.h"
+#include "ZERVBDspProbe.h"
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -47,6 +50,7 @@ public:
         const int blocks = (int) std::ceil (seconds * sampleRate / blockSize);
         double total = 0.0, worst = 0.0;
         worstAt = -1;
+        faults = 0;
         std::vector<double> times;
         times.reserve ((size_t) blocks);
 
@@ -54,15 +58,20 @@ public:
         {
             fill();
             float* channels[2] = { left.data(), right.data() };
+            rusage before {}, after {};
+            getrusage (RUSAGE_THREAD, &before);
             const double start = threadSeconds();
             dsp.processFloat (blockSize, channels, channels);
             const double elapsed = threadSeconds() - start;
+            getrusage (RUSAGE_THREAD, &after);
+            faults += after.ru_minflt - before.ru_minflt;
             total += elapsed;
             times.push_back (elapsed);
             if (elapsed > worst)
             {
                 worst = elapsed;
                 worstAt = b;
+                worstFaults = after.ru_minflt - before.ru_minflt;
             }
         }
 
@@ -70,6 +79,16 @@ public:
         std::sort (times.begin(), times.end());
         const double p999 = times[std::min (times.size() - 1, (size_t) (0.999 * (double) times.size()))];
         return { total / (blocks * period), worst / period, p999 / period };
+    }
+
+    // What the slots' pools lend: a page fault in a block above means the
+    // keeper thread was not ahead of them.
+    void printPools()
+    {
+        auto& slots = VEN::ZERVBDspProbe (dsp).slots();
+        for (auto* pool : { &slots.tailInputPools[0], &slots.tailInputPools[1], &slots.tailResponsePool })
+            std::printf ("    pool: %zu spectra, %zu lent, %zu at most, %zu wanted resident\n", pool->size(),
+                         pool->size() - pool->available(), pool->mostLentAtOnce(), pool->residentWanted());
     }
 
     // Alternates between Spring F and Spring E, both at size "2".
@@ -104,6 +123,7 @@ private:
 
 public:
     int worstAt = -1; // block index of the worst call of the last run
+    long worstFaults = 0, faults = 0;
 };
 
 } // namespace
@@ -124,7 +144,10 @@ int main (int argc, char** argv)
                 Bench bench (rate, block, safeguards);
                 const auto steady = bench.run (seconds);
                 if (std::getenv ("ZERVB_BENCH_VERBOSE") != nullptr)
-                    std::printf ("  worst steady block at block %d\n", bench.worstAt);
+                {
+                    std::printf ("  worst steady block at block %d (%ld page faults; %ld in all)\n", bench.worstAt, bench.worstFaults, bench.faults);
+                    bench.printPools();
+                }
 
                 // Changes far enough apart for each load to finish ringing.
                 Figures change;
@@ -134,7 +157,7 @@ int main (int argc, char** argv)
                     const auto f = bench.run (3.0);
                     change.worstBlock = std::max (change.worstBlock, f.worstBlock);
                     if (std::getenv ("ZERVB_BENCH_VERBOSE") != nullptr)
-                        std::printf ("  change %d: worst %.1f %% at block %d\n", i, 100.0 * f.worstBlock, bench.worstAt);
+                        std::printf ("  change %d: worst %.1f %% at block %d (%ld page faults)\n", i, 100.0 * f.worstBlock, bench.worstAt, bench.worstFaults);
                 }
 
                 std::printf ("%-8.0f %-6d %-7s | %6.2f %%  %8.1f %%   %8.1f %%     | %8.1f %%\n", rate, block,

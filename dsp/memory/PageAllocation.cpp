@@ -233,7 +233,10 @@ void populate (void* start, size_t bytes)
 #if ZERVB_MAPPED_BLOCKS
     // Kernels before 5.14 cannot fault a page in without writing to it, which
     // the block's user may be doing: there its pages fault in at first use.
-    madvise (start, bytes, MADV_POPULATE_WRITE);
+    // The range is widened to whole pages, which the kernel requires.
+    const auto first = reinterpret_cast<uintptr_t> (start) & ~(smallPage - 1);
+    const auto end = reinterpret_cast<uintptr_t> (start) + bytes;
+    madvise (reinterpret_cast<void*> (first), end - first, MADV_POPULATE_WRITE);
 #else
     (void) start;
     (void) bytes;

@@ -1,6 +1,7 @@
 #include "memory/PageAllocation.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -89,6 +90,38 @@ TEST (PageAllocation, DeferredFaultInKeepsContents)
             ASSERT_EQ (block[i], (unsigned char) (i / 4096 + 1)) << "byte " << i << " of " << bytes;
         releaseZeroed (block, bytes, 64);
     }
+}
+
+// A pool's keeper populates from one spectrum's end to another's, ranges
+// that rarely start on a page (a spectrum of 8193 bins is 65664 bytes):
+// every page of such a range becomes resident, small pages included.
+TEST (PageAllocation, PopulateFaultsInRangesThatDoNotStartOnAPage)
+{
+    const size_t bytes = size_t { 8 } << 20;
+    const size_t spectrum = 65664;
+    unsigned char* block = nullptr;
+    {
+        fftconvolver::DeferredFaultIn later;
+        block = static_cast<unsigned char*> (allocateZeroed (bytes, 64));
+        later.take();
+    }
+    fftconvolver::useSmallPages (block, bytes);
+
+    const auto residentPages = [block] (size_t from, size_t to) {
+        const size_t page = 4096;
+        const size_t first = from / page * page;
+        std::vector<unsigned char> in ((to - first + page - 1) / page);
+        EXPECT_EQ (::mincore (block + first, to - first, in.data()), 0);
+        return (size_t) std::count_if (in.begin(), in.end(), [] (unsigned char c) { return (c & 1) != 0; });
+    };
+    ASSERT_EQ (residentPages (0, bytes), 0u) << "nothing is touched before populate";
+
+    fftconvolver::populate (block, 3 * spectrum);
+    fftconvolver::populate (block + 3 * spectrum, 5 * spectrum);
+    const size_t end = 8 * spectrum;
+    EXPECT_EQ (residentPages (0, end), (end + 4095) / 4096);
+    EXPECT_TRUE (std::all_of (block, block + bytes, [] (unsigned char b) { return b == 0; }));
+    releaseZeroed (block, bytes, 64);
 }
 
 // While faulting in is deferred, medium-sized blocks (a convolver's
