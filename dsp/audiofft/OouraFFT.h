@@ -25,7 +25,6 @@
 // for AVX2 with FMA; the processor decides at run time.
 #pragma once
 
-#include "audiofft/AudioFFT.h"
 #include "audiofft/FftPlan.h"
 
 #include <memory>
@@ -36,25 +35,38 @@
 namespace audiofft
 {
 
-class OouraFFT : public detail::AudioFFTImpl
+// Forward transform is unscaled; the inverse carries the whole 1/N, so
+// ifft(fft(x)) returns x. Spectra hold ComplexSize(N) = N/2 + 1 bins. Any
+// thread, one at a time; init allocates, the transforms do not.
+class OouraFFT
 {
 public:
     OouraFFT();
     // Pins one kernel variant (tests compare the variants against each other).
     explicit OouraFFT (const detail::FftKernels& kernels);
-    ~OouraFFT() override = default;
+    OouraFFT (const OouraFFT&) = delete;
+    OouraFFT& operator= (const OouraFFT&) = delete;
 
-    void init (size_t size) override;
+    static size_t ComplexSize (size_t size) { return size / 2 + 1; }
+
+    // size: a power of two >= 2, or 0 to release the tables.
+    void init (size_t size);
     // The same, working in `sharedWork` (workLength(size) doubles) instead of
     // arrays of its own: transforms that never run at the same time can
     // share one area, which the caller owns and keeps while they use it.
     void init (size_t size, double* sharedWork);
     static size_t workLength (size_t size);
-    void fft (const float* data, float* re, float* im) override;
-    void ifft (float* data, const float* re, const float* im) override;
-    size_t stepCount() const override;
-    void fftStep (size_t step, const float* data, float* re, float* im) override;
-    void ifftStep (size_t step, float* data, const float* re, const float* im) override;
+    void fft (const float* data, float* re, float* im);
+    void ifft (float* data, const float* re, const float* im);
+
+    // The same transforms cut into stepCount() bounded steps (each about one
+    // pass over the data), for callers that spread a long transform over
+    // time. Steps 0 .. stepCount() - 1 run in order, with no other transform
+    // of this object in between; step 0 reads data (fft) or re and im (ifft),
+    // the last step writes the result. Results equal fft and ifft exactly.
+    size_t stepCount() const;
+    void fftStep (size_t step, const float* data, float* re, float* im);
+    void ifftStep (size_t step, float* data, const float* re, const float* im);
 
     // The pass list and twiddle tables of one length. They depend on the
     // length alone, so every transform of that length in the process uses

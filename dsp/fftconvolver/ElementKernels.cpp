@@ -1,6 +1,6 @@
 #include "fftconvolver/ElementKernels.h"
 
-#include <cassert>
+#include <cstddef>
 
 // The loops are plain element-wise code; on x86-64 the compiler also builds
 // an AVX2 copy of each (without fused multiply-add, so both copies round
@@ -16,19 +16,10 @@
 namespace fftconvolver
 {
 
-bool SSEEnabled() { return false; }
-
 ZERVB_ELEMENT_LOOP void Sum (float* __restrict result, const float* __restrict a, const float* __restrict b, size_t len)
 {
     for (size_t i = 0; i < len; ++i)
         result[i] = a[i] + b[i];
-}
-
-void ComplexMultiplyAccumulate (SplitComplex& result, const SplitComplex& a, const SplitComplex& b)
-{
-    assert (a.size >= result.size && b.size >= result.size);
-    ComplexMultiplyAccumulate (result.re.get(), result.im.get(), a.re.get(), a.im.get(), b.re.get(),
-                               b.im.get(), result.size);
 }
 
 ZERVB_ELEMENT_LOOP void ComplexMultiplyAccumulate (float* __restrict re, float* __restrict im, const float* __restrict reA,

@@ -191,7 +191,7 @@ void TwoStageFFTConvolver::planStageUpdate (StageUpdate& stage, FFTConvolver& co
     stage.convolver = &convolver;
     stage.ir = ir;
     stage.irLen = irLen;
-    stage.segments = std::min (convolver.segmentsNeeded (irLen), convolver.getSegmentCapacity());
+    stage.segments = std::min (segmentsFor (irLen, convolver.getBlockSize()), convolver.getSegmentCapacity());
     stage.next = 0;
     stage.costPerSegment = 2 * convolver.getBlockSize();
     stage.secondFrom = stage.segments;
@@ -236,10 +236,9 @@ void TwoStageFFTConvolver::beginUpdate (const float* ir, const float* fallbackIr
             late.secondIr = firstTail;
             late.secondIrLen = firstTailIrLength;
             late.secondFrom = (t - m) / m;
-            late.segments = std::min (late.secondFrom + lateConvolver.segmentsNeeded (firstTailIrLength),
+            late.segments = std::min (late.secondFrom + segmentsFor (firstTailIrLength, m),
                                       lateConvolver.getSegmentCapacity());
         }
-        late.assembled = true;
         // A late stage the new response does not reach falls silent at once.
         if (late.segments == 0)
             lateConvolver.setSegmentCount (0);
@@ -259,11 +258,6 @@ void TwoStageFFTConvolver::beginUpdate (const float* ir, const float* fallbackIr
 void TwoStageFFTConvolver::updateNextSegment (StageUpdate& stage)
 {
     const size_t j = stage.next++;
-    if (! stage.assembled)
-    {
-        stage.convolver->updateSegments (stage.ir, stage.irLen, j, 1);
-        return;
-    }
     if (j == 0)
         stage.convolver->setSegmentCount (stage.segments);
     if (j < stage.secondFrom)
@@ -415,10 +409,11 @@ void TwoStageFFTConvolver::spreadTailStep()
     const size_t step = tailInputFill / headBlockSize - 1;
     if (! tailBlockBegun)
     {
-        tailConvolver.beginBlock (backgroundInput.get(), tailOutput.get());
+        SteppedBlock (tailConvolver).begin (backgroundInput.get(), tailOutput.get());
         tailBlockBegun = true;
     }
-    tailConvolver.advanceBlock (tailConvolver.blockWorkUnits() * (step + 1) / steps);
+    SteppedBlock block (tailConvolver);
+    block.advance (block.workUnits() * (step + 1) / steps);
     if (step + 1 == steps)
         tailBlockPending = false;
 }
@@ -429,9 +424,10 @@ void TwoStageFFTConvolver::completeSpreadBlock()
 {
     if (! tailBlockPending)
         return;
+    SteppedBlock block (tailConvolver);
     if (! tailBlockBegun)
-        tailConvolver.beginBlock (backgroundInput.get(), tailOutput.get());
-    tailConvolver.advanceBlock (tailConvolver.blockWorkUnits());
+        block.begin (backgroundInput.get(), tailOutput.get());
+    block.advance (block.workUnits());
     tailBlockPending = false;
 }
 

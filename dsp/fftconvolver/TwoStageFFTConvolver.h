@@ -156,7 +156,6 @@ private:
         size_t costPerSegment = 0;
         // A response from two sections (the late stage): segments from
         // secondFrom on are those of (secondIr, secondIrLen).
-        bool assembled = false;
         size_t secondFrom = 0;
         const float* secondIr = nullptr;
         size_t secondIrLen = 0;
