@@ -5,7 +5,7 @@
 #include "SharedResponses.h"
 #include "SpringIrs.h"
 
-#include "fftconvolver/Stretcher.h"
+#include "Stretcher.h"
 #include "ven_dsp/FilterDesign.h"
 
 #include <algorithm>
@@ -154,7 +154,7 @@ std::shared_ptr<const DSP::ResponseSet> ZERVBDsp::stretchedSizeTwo (const IR::Sp
         // One stretcher: a second one beside it would take its own area of
         // fresh memory, which costs more than the transforms it would share
         // out when the host has to back that memory first.
-        fftconvolver::Stretcher stretcher;
+        DSP::Stretcher stretcher;
         for (const int spring : springs)
         {
             // A damaged array is not handed out; preparation then turns the

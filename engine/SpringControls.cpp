@@ -60,8 +60,8 @@ void ZERVBDsp::loadSpring()
 void ZERVBDsp::setRealtimeSafeguards (bool on)
 {
     loader.spreadLoads = on;
-    slots.setTailScheduling (on ? fftconvolver::TwoStageFFTConvolver::TailScheduling::Spread
-                                : fftconvolver::TwoStageFFTConvolver::TailScheduling::Hooks);
+    slots.setTailScheduling (on ? fftconvolver::ThreeStageConvolver::TailScheduling::Spread
+                                : fftconvolver::ThreeStageConvolver::TailScheduling::AtOnce);
 }
 
 void ZERVBDsp::finishLoad()

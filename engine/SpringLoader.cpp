@@ -93,7 +93,7 @@ std::size_t SpringLoader::shapeSome (std::size_t budget)
 // Both convolvers take the response from shapedIr once it is completely
 // shaped. Nothing of the new slot is heard for h samples, so a segment is
 // due only from the block in which it first convolves input from after the
-// load into output that is heard: in the first tail stage, heard a tail
+// load into output that is heard: in the late stage's tail section, heard a tail
 // block after its input, from its first block on when h < T; in the head
 // stage only at h. continueLoad does what is due before each call and
 // spreads the rest.
@@ -102,12 +102,12 @@ void SpringLoader::begin (int silentSamples)
     auto& first = slots.activeConvolver (0);
     auto& second = slots.activeConvolver (1);
     const auto length = (std::size_t) shaping.length;
-    first.beginUpdate (shapedIr.data(), nullptr, length, (std::size_t) silentSamples);
-    second.beginUpdate (shapedIr.data(), nullptr, length, (std::size_t) silentSamples);
+    first.responseUpdate().begin (shapedIr.data(), nullptr, length, (std::size_t) silentSamples);
+    second.responseUpdate().begin (shapedIr.data(), nullptr, length, (std::size_t) silentSamples);
 
     loading.active = true;
     loading.samplesUntilAudible = silentSamples;
-    loading.workLeft = shapingWorkLeft() + first.pendingUpdateCost() + second.pendingUpdateCost();
+    loading.workLeft = shapingWorkLeft() + first.responseUpdate().pendingCost() + second.responseUpdate().pendingCost();
 
     if (! spreadLoads)
         finish();
@@ -115,7 +115,7 @@ void SpringLoader::begin (int silentSamples)
 
 bool SpringLoader::updating() const
 {
-    return slots.activeConvolver (0).isUpdating() || slots.activeConvolver (1).isUpdating();
+    return slots.activeConvolver (0).responseUpdate().isRunning() || slots.activeConvolver (1).responseUpdate().isRunning();
 }
 
 std::size_t SpringLoader::doLoadWork (std::size_t budget)
@@ -130,15 +130,15 @@ std::size_t SpringLoader::doLoadWork (std::size_t budget)
     {
         auto& convolver = slots.activeConvolver (path);
 
-        if (shaping.shaped < shaping.length || ! convolver.isUpdating() || done >= budget)
+        if (shaping.shaped < shaping.length || ! convolver.responseUpdate().isRunning() || done >= budget)
             continue;
 
-        if (! mayOverrun && budget - done < convolver.nextUpdateStepCost())
+        if (! mayOverrun && budget - done < convolver.responseUpdate().nextStepCost())
             break;
 
-        const std::size_t before = convolver.pendingUpdateCost();
-        convolver.updateStep (budget - done);
-        done += before - convolver.pendingUpdateCost();
+        const std::size_t before = convolver.responseUpdate().pendingCost();
+        convolver.responseUpdate().step (budget - done);
+        done += before - convolver.responseUpdate().pendingCost();
         mayOverrun = false;
     }
 
@@ -151,7 +151,7 @@ std::size_t SpringLoader::loadWorkDueWithin (int samples) const
 {
     std::size_t due = 0;
     for (const int path : { 0, 1 })
-        due += slots.activeConvolver (path).updateCostDueWithin ((std::size_t) samples);
+        due += slots.activeConvolver (path).responseUpdate().costDueWithin ((std::size_t) samples);
     return due > 0 ? due + shapingWorkLeft() : 0;
 }
 

@@ -167,7 +167,7 @@ int SpringSlots::moveToNextSlot (int silentSamples, int length, double sampleRat
     return nextSlot;
 }
 
-void SpringSlots::setTailScheduling (fftconvolver::TwoStageFFTConvolver::TailScheduling scheduling)
+void SpringSlots::setTailScheduling (fftconvolver::ThreeStageConvolver::TailScheduling scheduling)
 {
     for (auto& convolver : convolvers)
         convolver.setTailScheduling (scheduling);

@@ -4,7 +4,7 @@
 #include "ModeRouting.h"
 
 #include "memory/PageAllocation.h"
-#include "fftconvolver/TwoStageFFTConvolver.h"
+#include "fftconvolver/ThreeStageConvolver.h"
 
 #include <array>
 #include <cstddef>
@@ -68,15 +68,15 @@ public:
     // The longest response the slots are sized for.
     std::size_t capacity() const { return maxLength; }
 
-    fftconvolver::TwoStageFFTConvolver& activeConvolver (int path) { return convolvers[(std::size_t) activeConvolvers[path]]; }
-    const fftconvolver::TwoStageFFTConvolver& activeConvolver (int path) const
+    fftconvolver::ThreeStageConvolver& activeConvolver (int path) { return convolvers[(std::size_t) activeConvolvers[path]]; }
+    const fftconvolver::ThreeStageConvolver& activeConvolver (int path) const
     {
         return convolvers[(std::size_t) activeConvolvers[path]];
     }
 
     // Spread (the default) or in the block that needs it: see
-    // TwoStageFFTConvolver::TailScheduling.
-    void setTailScheduling (fftconvolver::TwoStageFFTConvolver::TailScheduling scheduling);
+    // ThreeStageConvolver::TailScheduling.
+    void setTailScheduling (fftconvolver::ThreeStageConvolver::TailScheduling scheduling);
 
     // Runs the active slot of each of `paths` wet paths on its path's input,
     // and every slot still ringing on its input faded out (both inputs: a
@@ -94,7 +94,7 @@ public:
     std::array<fftconvolver::SpectrumPool, numPaths> tailInputPools;
     // The long tail stages' response spectra, shared by all slots.
     fftconvolver::SpectrumPool tailResponsePool;
-    std::array<fftconvolver::TwoStageFFTConvolver, numConvolvers> convolvers;
+    std::array<fftconvolver::ThreeStageConvolver, numConvolvers> convolvers;
     std::size_t headSize = 0;
     std::size_t tailSize = 0;
     int activeConvolvers[numPaths] = { 0, 1 };

@@ -1,8 +1,8 @@
-// The second tail stage spread over the calls of a tail block must give the
+// The tail stage spread over the calls of a tail block must give the
 // same output as the synchronous form, bit for bit, while no call does more
 // than its share of the block's work plus one slice.
 #include "audiofft/AudioFFT.h"
-#include "fftconvolver/TwoStageFFTConvolver.h"
+#include "fftconvolver/ThreeStageConvolver.h"
 #include "Reference.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-using fftconvolver::TwoStageFFTConvolver;
-using Scheduling = TwoStageFFTConvolver::TailScheduling;
+using fftconvolver::ThreeStageConvolver;
+using Scheduling = ThreeStageConvolver::TailScheduling;
 using namespace zervb::test;
 
 namespace
@@ -28,7 +28,7 @@ struct Sizes
 std::vector<float> run (Scheduling scheduling, Sizes sizes, const std::vector<float>& h, const std::vector<float>& x,
                         const std::vector<size_t>& pattern)
 {
-    TwoStageFFTConvolver conv;
+    ThreeStageConvolver conv;
     conv.setTailScheduling (scheduling);
     conv.init (sizes.head, sizes.tail, h.data(), h.size());
     return processInChunks (conv, x, pattern, sizes.head);
@@ -50,7 +50,7 @@ TEST (TailSpread, MatchesSynchronousFormAndDirectConvolution)
                 SCOPED_TRACE ("H " + std::to_string (sizes.head) + ", irLen " + std::to_string (irLen)
                               + ", first call " + std::to_string (pattern[0]));
                 const auto spread = run (Scheduling::Spread, sizes, h, x, pattern);
-                EXPECT_EQ (spread, run (Scheduling::Hooks, sizes, h, x, pattern));
+                EXPECT_EQ (spread, run (Scheduling::AtOnce, sizes, h, x, pattern));
                 EXPECT_LT (relativeError (spread, expected), TOLERANCE);
             }
         }
@@ -62,7 +62,7 @@ TEST (TailSpread, MatchesSynchronousFormAtEngineSizes)
     const auto x = randomSignal (5 * 8192 + 99, 42);
     const auto h = randomResponse (3 * 8192 + 77, 42);
     for (Sizes sizes : { Sizes { 64, 8192 }, Sizes { 512, 8192 } })
-        EXPECT_EQ (run (Scheduling::Spread, sizes, h, x, { 0 }), run (Scheduling::Hooks, sizes, h, x, { 0 }));
+        EXPECT_EQ (run (Scheduling::Spread, sizes, h, x, { 0 }), run (Scheduling::AtOnce, sizes, h, x, { 0 }));
 }
 
 // A tail block's work in units: one per multiply-accumulated bin, one
@@ -87,7 +87,7 @@ struct WorkBound
 size_t countCallsOverBound (Scheduling scheduling, Sizes sizes, const WorkBound& bound, const std::vector<float>& h,
                             const std::vector<float>& x, const std::vector<size_t>& pattern)
 {
-    TwoStageFFTConvolver conv;
+    ThreeStageConvolver conv;
     conv.setTailScheduling (scheduling);
     conv.init (sizes.head, sizes.tail, h.data(), h.size());
     std::vector<float> y (x.size());
@@ -98,9 +98,9 @@ size_t countCallsOverBound (Scheduling scheduling, Sizes sizes, const WorkBound&
     {
         size_t n = pattern[k++ % pattern.size()];
         n = std::min (n == 0 ? randomSize (rng) : n, x.size() - pos);
-        const auto before = conv.getTailWorkCounters();
+        const auto before = conv.tailWorkCounters();
         conv.process (x.data() + pos, y.data() + pos, n);
-        const auto after = conv.getTailWorkCounters();
+        const auto after = conv.tailWorkCounters();
         if (! bound.holds (after.macBins - before.macBins, after.transformSteps - before.transformSteps, n))
             ++over;
         pos += n;
@@ -125,7 +125,7 @@ TEST (TailSpread, EveryCallStaysWithinItsShareOfTheTailWork)
             SCOPED_TRACE ("H " + std::to_string (sizes.head) + ", first call " + std::to_string (pattern[0]));
             EXPECT_EQ (countCallsOverBound (Scheduling::Spread, sizes, bound, h, x, pattern), 0u);
             // The synchronous form runs a whole block in one call, once per tail block.
-            EXPECT_GE (countCallsOverBound (Scheduling::Hooks, sizes, bound, h, x, pattern), 4u);
+            EXPECT_GE (countCallsOverBound (Scheduling::AtOnce, sizes, bound, h, x, pattern), 4u);
         }
     }
 }
@@ -142,7 +142,7 @@ TEST (TailSpread, OneShotUpdatesAndSwitchesKeepTheSynchronousOutput)
     const auto shorter = randomResponse (3 * sizes.tail + 10, 45);
     const auto x = randomSignal (12 * sizes.tail, 46);
 
-    auto drive = [&] (TwoStageFFTConvolver& conv, const std::function<void (size_t)>& atCall) {
+    auto drive = [&] (ThreeStageConvolver& conv, const std::function<void (size_t)>& atCall) {
         conv.init (sizes.head, sizes.tail, silence.data(), maxLen);
         std::vector<float> y (x.size());
         std::mt19937 rng (5);
@@ -157,7 +157,7 @@ TEST (TailSpread, OneShotUpdatesAndSwitchesKeepTheSynchronousOutput)
         }
         return y;
     };
-    auto updates = [&] (TwoStageFFTConvolver& conv, size_t call) {
+    auto updates = [&] (ThreeStageConvolver& conv, size_t call) {
         if (call == 3)
             conv.update (first.data(), silence.data(), maxLen);
         if (call == 57)
@@ -166,22 +166,22 @@ TEST (TailSpread, OneShotUpdatesAndSwitchesKeepTheSynchronousOutput)
             conv.update (first.data(), silence.data(), maxLen);
     };
 
-    TwoStageFFTConvolver hooks, spread, switching;
-    hooks.setTailScheduling (Scheduling::Hooks);
-    const auto expected = drive (hooks, [&] (size_t call) { updates (hooks, call); });
+    ThreeStageConvolver atOnce, spread, switching;
+    atOnce.setTailScheduling (Scheduling::AtOnce);
+    const auto expected = drive (atOnce, [&] (size_t call) { updates (atOnce, call); });
     EXPECT_EQ (drive (spread, [&] (size_t call) { updates (spread, call); }), expected);
     EXPECT_EQ (drive (switching,
                       [&] (size_t call) {
                           updates (switching, call);
                           if (call % 13 == 0)
-                              switching.setTailScheduling (call % 26 == 0 ? Scheduling::Hooks : Scheduling::Spread);
+                              switching.setTailScheduling (call % 26 == 0 ? Scheduling::AtOnce : Scheduling::Spread);
                       }),
                expected);
 }
 
 TEST (TailSpread, SteppedUpdateIsBoundedAndEndsOnTheOneShotResult)
 {
-    for (Scheduling scheduling : { Scheduling::Spread, Scheduling::Hooks })
+    for (Scheduling scheduling : { Scheduling::Spread, Scheduling::AtOnce })
     {
         const Sizes sizes { 64, 1024 };
         const size_t t = sizes.tail;
@@ -191,8 +191,8 @@ TEST (TailSpread, SteppedUpdateIsBoundedAndEndsOnTheOneShotResult)
         const auto x = randomSignal (20 * t, 49);
         const size_t budget = 3 * t; // a tail segment costs 2T, a head segment 2H
 
-        TwoStageFFTConvolver oneShot, stepped;
-        for (TwoStageFFTConvolver* conv : { &oneShot, &stepped })
+        ThreeStageConvolver oneShot, stepped;
+        for (ThreeStageConvolver* conv : { &oneShot, &stepped })
         {
             conv->setTailScheduling (scheduling);
             conv->init (sizes.head, sizes.tail, oldIr.data(), maxLen);
@@ -207,15 +207,15 @@ TEST (TailSpread, SteppedUpdateIsBoundedAndEndsOnTheOneShotResult)
             if (call == updateAt)
             {
                 oneShot.update (newIr.data(), oldIr.data(), maxLen);
-                stepped.beginUpdate (newIr.data(), oldIr.data(), maxLen);
-                EXPECT_TRUE (stepped.isUpdating());
+                stepped.responseUpdate().begin (newIr.data(), oldIr.data(), maxLen);
+                EXPECT_TRUE (stepped.responseUpdate().isRunning());
             }
-            if (stepped.isUpdating())
+            if (stepped.responseUpdate().isRunning())
             {
-                const size_t before = stepped.pendingUpdateCost();
-                const bool done = stepped.updateStep (budget);
+                const size_t before = stepped.responseUpdate().pendingCost();
+                const bool done = stepped.responseUpdate().step (budget);
                 ++steps;
-                const size_t spent = before - stepped.pendingUpdateCost();
+                const size_t spent = before - stepped.responseUpdate().pendingCost();
                 EXPECT_GT (spent, 0u);
                 EXPECT_LE (spent, budget);
                 if (done)

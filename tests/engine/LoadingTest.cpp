@@ -143,7 +143,7 @@ TEST (Slots, EachLoadTakesTheNextSlotAndTheRotationComesBackToZero)
 //
 // No seam is allowed: every segment of the new response must be in place
 // before it first convolves input from after the load into output that is
-// heard (the first tail stage, delays T to 2T, computes its output a tail
+// heard (the late stage's tail section, delays T to 2T, computes its output a tail
 // block ahead; at 96 kHz the silent 100 ms are longer than a tail block).
 struct FadeCase
 {

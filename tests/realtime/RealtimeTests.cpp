@@ -208,8 +208,8 @@ TEST_P (SpreadLoad, FinishesInTheSilentWindowInEvenShares)
     }
 
     EXPECT_GE (done, total);
-    EXPECT_FALSE (VEN::ZERVBDspProbe (dsp).slots().convolvers[(size_t) VEN::ZERVBDspProbe (dsp).slots().activeConvolvers[0]].isUpdating());
-    EXPECT_FALSE (VEN::ZERVBDspProbe (dsp).slots().convolvers[(size_t) VEN::ZERVBDspProbe (dsp).slots().activeConvolvers[1]].isUpdating());
+    EXPECT_FALSE (VEN::ZERVBDspProbe (dsp).slots().convolvers[(size_t) VEN::ZERVBDspProbe (dsp).slots().activeConvolvers[0]].responseUpdate().isRunning());
+    EXPECT_FALSE (VEN::ZERVBDspProbe (dsp).slots().convolvers[(size_t) VEN::ZERVBDspProbe (dsp).slots().activeConvolvers[1]].responseUpdate().isRunning());
 }
 
 INSTANTIATE_TEST_SUITE_P (BlockSizes, SpreadLoad, testing::Values (LoadCase { 64, 64 }, LoadCase { 512, 512 }, LoadCase { 512, 64 }, LoadCase { 512, 0 }, LoadCase { 4096, 4096 }),

@@ -1,4 +1,4 @@
-#include "fftconvolver/TwoStageFFTConvolver.h"
+#include "fftconvolver/ThreeStageConvolver.h"
 #include "fftconvolver/FFTConvolver.h"
 #include "Reference.h"
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 using fftconvolver::FFTConvolver;
-using fftconvolver::TwoStageFFTConvolver;
+using fftconvolver::ThreeStageConvolver;
 using namespace zervb::test;
 
 namespace
@@ -40,14 +40,14 @@ void expectDirectConvolution (const std::vector<float>& x, size_t tailSize, std:
         for (const auto& pattern : CALL_PATTERNS)
         {
             SCOPED_TRACE ("irLen " + std::to_string (irLen) + ", calls " + patternName (pattern));
-            TwoStageFFTConvolver conv;
+            ThreeStageConvolver conv;
             ASSERT_TRUE (conv.init (H, tailSize, h.data(), h.size()));
             EXPECT_LT (relativeError (processInChunks (conv, x, pattern, 150), expected), TOLERANCE);
         }
     }
 }
 
-TEST (TwoStageFFTConvolver, MatchesDirectConvolutionAcrossStageBoundaries)
+TEST (ThreeStageConvolver, MatchesDirectConvolutionAcrossStageBoundaries)
 {
     expectDirectConvolution (randomSignal (2500, 21), T,
                              { size_t { 1 }, H, T - 1, T, T + 1, 2 * T - 1, 2 * T, 2 * T + 1, 3 * T + 5, 7 * T + 100 }, 100);
@@ -58,7 +58,7 @@ TEST (TwoStageFFTConvolver, MatchesDirectConvolutionAcrossStageBoundaries)
 // Responses ending around that boundary, and an update to one inside the
 // first eighth after a full-length one (the later part falls silent), for a
 // convolver and one that follows it, against direct convolution.
-TEST (TwoStageFFTConvolver, LateHeadStageAcrossItsBoundaries)
+TEST (ThreeStageConvolver, LateHeadStageAcrossItsBoundaries)
 {
     constexpr size_t t = 256, m = t / 8;
     const auto x = randomSignal (3000, 31);
@@ -68,7 +68,7 @@ TEST (TwoStageFFTConvolver, LateHeadStageAcrossItsBoundaries)
     const std::vector<float> zeros (maxLen, 0.0f);
     const auto full = randomResponse (maxLen, 32);
     const auto shortIr = randomResponse (m - 5, 33);
-    TwoStageFFTConvolver source, follower;
+    ThreeStageConvolver source, follower;
     source.init (H, t, zeros.data(), maxLen);
     follower.initFollowing (source);
     source.update (full.data(), zeros.data(), full.size());
@@ -88,8 +88,8 @@ TEST (TwoStageFFTConvolver, LateHeadStageAcrossItsBoundaries)
 }
 
 // The engine's sizes: head 64, tail 8192, a response reaching well into the
-// second tail stage; a single uniformly partitioned convolver is the reference.
-TEST (TwoStageFFTConvolver, MatchesSinglePartitionedConvolverAtEngineSizes)
+// tail stage; a single uniformly partitioned convolver is the reference.
+TEST (ThreeStageConvolver, MatchesSinglePartitionedConvolverAtEngineSizes)
 {
     const auto x = randomSignal (5 * 8192 + 333, 22);
     const auto h = randomResponse (2 * 8192 + 3000, 22);
@@ -98,19 +98,19 @@ TEST (TwoStageFFTConvolver, MatchesSinglePartitionedConvolverAtEngineSizes)
     std::vector<float> expected (x.size());
     reference.process (x.data(), expected.data(), x.size());
 
-    TwoStageFFTConvolver conv;
+    ThreeStageConvolver conv;
     conv.init (64, 8192, h.data(), h.size());
     const auto y = processInChunks (conv, x, { 0 }, 300);
     EXPECT_LT (relativeError (y, expected), TOLERANCE);
 }
 
-TEST (TwoStageFFTConvolver, BlockSizesAndStages)
+TEST (ThreeStageConvolver, BlockSizesAndStages)
 {
     const auto h = randomResponse (3 * 8192, 23);
     struct Case
     {
         size_t a, b, irLen, head, tail;
-        bool firstTail, secondTail;
+        bool reachesTailStart, reachesTail;
     };
     const Case cases[] = {
         { 512, 128, 1000, 128, 512, true, false },
@@ -122,24 +122,24 @@ TEST (TwoStageFFTConvolver, BlockSizesAndStages)
     };
     for (const Case& c : cases)
     {
-        TwoStageFFTConvolver conv;
+        ThreeStageConvolver conv;
         ASSERT_TRUE (conv.init (c.a, c.b, h.data(), c.irLen));
-        EXPECT_EQ (conv.getHeadBlockSize(), c.head);
-        EXPECT_EQ (conv.getTailBlockSize(), c.tail);
-        EXPECT_EQ (conv.hasFirstTailStage(), c.firstTail) << c.irLen;
-        EXPECT_EQ (conv.hasTailStage(), c.secondTail) << c.irLen;
+        EXPECT_EQ (conv.stages().headBlockSize, c.head);
+        EXPECT_EQ (conv.stages().tailBlockSize, c.tail);
+        EXPECT_EQ (conv.stages().reachesTailStart, c.reachesTailStart) << c.irLen;
+        EXPECT_EQ (conv.stages().reachesTail, c.reachesTail) << c.irLen;
     }
 }
 
-TEST (TwoStageFFTConvolver, EmptyAndFailedInitOutputSilence)
+TEST (ThreeStageConvolver, EmptyAndFailedInitOutputSilence)
 {
     const auto x = randomSignal (3000, 24);
     const auto h = randomResponse (1000, 24);
-    TwoStageFFTConvolver noHead, noTail, noResponse;
+    ThreeStageConvolver noHead, noTail, noResponse;
     EXPECT_FALSE (noHead.init (0, 1024, h.data(), h.size()));
     EXPECT_FALSE (noTail.init (64, 0, h.data(), h.size()));
     EXPECT_TRUE (noResponse.init (64, 1024, h.data(), 0));
-    for (TwoStageFFTConvolver* conv : { &noHead, &noTail, &noResponse })
+    for (ThreeStageConvolver* conv : { &noHead, &noTail, &noResponse })
     {
         std::vector<float> y (x.size(), 9.0f);
         conv->process (x.data(), y.data(), y.size());
@@ -148,11 +148,11 @@ TEST (TwoStageFFTConvolver, EmptyAndFailedInitOutputSilence)
     }
 }
 
-TEST (TwoStageFFTConvolver, UpdateWithSameResponseContinuesUnchanged)
+TEST (ThreeStageConvolver, UpdateWithSameResponseContinuesUnchanged)
 {
     const auto x = randomSignal (3000, 25);
     const auto h = randomResponse (5 * T + 7, 25);
-    TwoStageFFTConvolver plain, updated;
+    ThreeStageConvolver plain, updated;
     plain.init (H, T, h.data(), h.size());
     updated.init (H, T, h.data(), h.size());
     std::vector<float> y1 (x.size()), y2 (x.size());
@@ -165,13 +165,13 @@ TEST (TwoStageFFTConvolver, UpdateWithSameResponseContinuesUnchanged)
 }
 
 // The engine's way: build for the longest response with zeros, then update.
-// Sections the new response does not reach (the first tail section [T, 2T)
-// and the second tail stage) are refilled from the fallback with the length
+// Sections the new response does not reach (the tail section's start [T, 2T)
+// and the tail stage) are refilled from the fallback with the length
 // they had, so after every stage has turned over the output is the
 // convolution with the new head spliced onto the fallback's tail. With a
-// tail block of 2T the head section's later part and the first tail section
+// tail block of 2T the head section's end and the tail section's start
 // share the late stage.
-TEST (TwoStageFFTConvolver, UpdateRefillsUnreachedStagesFromFallback)
+TEST (ThreeStageConvolver, UpdateRefillsUnreachedStagesFromFallback)
 {
     for (const size_t t : { T, 2 * T })
     {
@@ -204,7 +204,7 @@ TEST (TwoStageFFTConvolver, UpdateRefillsUnreachedStagesFromFallback)
                 effective[i] = reached ? (i < c.newLen ? newIr[i] : 0.0f) : (*c.fallbackIr)[i];
             }
 
-            TwoStageFFTConvolver conv;
+            ThreeStageConvolver conv;
             conv.init (H, t, zeros.data(), maxLen);
             std::vector<float> y (x.size());
             conv.process (x.data(), y.data(), 700);
@@ -220,19 +220,19 @@ TEST (TwoStageFFTConvolver, UpdateRefillsUnreachedStagesFromFallback)
     }
 }
 
-// The two-stage form, both with the tail stage spread over calls and in one
+// The three-stage form, both with the tail stage spread over calls and in one
 // call: after the input has been silent for longer than the long response,
 // loading it again gives silence.
-TEST (TwoStageFFTConvolver, LongerUpdateDoesNotHearInputFromBeforeAShorterOne)
+TEST (ThreeStageConvolver, LongerUpdateDoesNotHearInputFromBeforeAShorterOne)
 {
     const auto longIr = randomResponse (40 * T + 17, 40);
     const auto shortIr = randomResponse (T / 2, 41);
     const std::vector<float> fallback (longIr.size(), 0.0f);
     const auto x = randomSignal (50 * T, 42);
 
-    for (auto scheduling : { TwoStageFFTConvolver::TailScheduling::Spread, TwoStageFFTConvolver::TailScheduling::Hooks })
+    for (auto scheduling : { ThreeStageConvolver::TailScheduling::Spread, ThreeStageConvolver::TailScheduling::AtOnce })
     {
-        TwoStageFFTConvolver conv;
+        ThreeStageConvolver conv;
         conv.setTailScheduling (scheduling);
         conv.init (H, T, longIr.data(), longIr.size());
         processInChunks (conv, x, { H });
@@ -243,7 +243,7 @@ TEST (TwoStageFFTConvolver, LongerUpdateDoesNotHearInputFromBeforeAShorterOne)
         double peak = 0.0;
         for (float v : out)
             peak = std::max (peak, (double) std::abs (v));
-        EXPECT_EQ (peak, 0.0) << (scheduling == TwoStageFFTConvolver::TailScheduling::Spread ? "spread" : "hooks");
+        EXPECT_EQ (peak, 0.0) << (scheduling == ThreeStageConvolver::TailScheduling::Spread ? "spread" : "hooks");
     }
 }
 
@@ -251,7 +251,7 @@ TEST (TwoStageFFTConvolver, LongerUpdateDoesNotHearInputFromBeforeAShorterOne)
 // what a convolver holding its own copy of that response gives, through
 // updates (at once and step-wise) and both tail schedules. Without spectra
 // of its own it cannot be updated itself.
-TEST (TwoStageFFTConvolver, FollowerHearsItsSourcesResponse)
+TEST (ThreeStageConvolver, FollowerHearsItsSourcesResponse)
 {
     const auto first = randomResponse (9 * T + 5, 50);
     const auto second = randomResponse (5 * T / 2, 51);
@@ -259,9 +259,9 @@ TEST (TwoStageFFTConvolver, FollowerHearsItsSourcesResponse)
     const auto x = randomSignal (30 * T, 52);
     const auto y = randomSignal (30 * T, 53);
 
-    for (auto scheduling : { TwoStageFFTConvolver::TailScheduling::Spread, TwoStageFFTConvolver::TailScheduling::Hooks })
+    for (auto scheduling : { ThreeStageConvolver::TailScheduling::Spread, ThreeStageConvolver::TailScheduling::AtOnce })
     {
-        TwoStageFFTConvolver source, follower, alone;
+        ThreeStageConvolver source, follower, alone;
         for (auto* c : { &source, &follower, &alone })
             c->setTailScheduling (scheduling);
         ASSERT_TRUE (source.init (H, T, nullptr, first.size()));
@@ -284,9 +284,9 @@ TEST (TwoStageFFTConvolver, FollowerHearsItsSourcesResponse)
         for (int k = 0; k < 40; ++k)
             run (3 * H + 5);
 
-        source.beginUpdate (second.data(), fallback.data(), second.size());
-        alone.beginUpdate (second.data(), fallback.data(), second.size());
-        while (! source.updateStep (4 * H) | ! alone.updateStep (4 * H))
+        source.responseUpdate().begin (second.data(), fallback.data(), second.size());
+        alone.responseUpdate().begin (second.data(), fallback.data(), second.size());
+        while (! source.responseUpdate().step (4 * H) | ! alone.responseUpdate().step (4 * H))
             run (H);
         while (at + 2 * H <= y.size())
             run (2 * H);
@@ -300,17 +300,17 @@ TEST (TwoStageFFTConvolver, FollowerHearsItsSourcesResponse)
 // exactly like ones with histories of their own, hand every spectrum back
 // once their input has been silent for longer than the response, and treat
 // a block that finds the pool empty as silence.
-TEST (TwoStageFFTConvolver, BorrowedTailHistorySoundsTheSame)
+TEST (ThreeStageConvolver, BorrowedTailHistorySoundsTheSame)
 {
     const auto ir = randomResponse (12 * T + 9, 60);
     auto x = randomSignal (40 * T, 61);
     std::fill (x.begin() + 15 * T, x.begin() + 30 * T, 0.0f); // a long silence in the middle
 
-    for (auto scheduling : { TwoStageFFTConvolver::TailScheduling::Spread, TwoStageFFTConvolver::TailScheduling::Hooks })
+    for (auto scheduling : { ThreeStageConvolver::TailScheduling::Spread, ThreeStageConvolver::TailScheduling::AtOnce })
     {
         fftconvolver::SpectrumPool pool;
         pool.init (64, T + 1);
-        TwoStageFFTConvolver own, borrowing;
+        ThreeStageConvolver own, borrowing;
         for (auto* c : { &own, &borrowing })
         {
             c->setTailScheduling (scheduling);
@@ -334,7 +334,7 @@ TEST (TwoStageFFTConvolver, BorrowedTailHistorySoundsTheSame)
 
         fftconvolver::SpectrumPool fresh; // outlives the convolver that borrows from it
         fresh.init (64, T + 1);
-        TwoStageFFTConvolver again;
+        ThreeStageConvolver again;
         again.setTailScheduling (scheduling);
         again.init (H, T, ir.data(), ir.size());
         again.borrowTailInputSpectra (fresh);
@@ -344,7 +344,7 @@ TEST (TwoStageFFTConvolver, BorrowedTailHistorySoundsTheSame)
         // the same sound, and nothing taken before there is input.
         fftconvolver::SpectrumPool fromStart;
         fromStart.init (128, T + 1);
-        TwoStageFFTConvolver leader, follower;
+        ThreeStageConvolver leader, follower;
         leader.setTailScheduling (scheduling);
         follower.setTailScheduling (scheduling);
         ASSERT_TRUE (leader.init (H, T, ir.data(), ir.size(), &fromStart));
@@ -356,7 +356,7 @@ TEST (TwoStageFFTConvolver, BorrowedTailHistorySoundsTheSame)
 
         fftconvolver::SpectrumPool tiny;
         tiny.init (2, T + 1);
-        TwoStageFFTConvolver starved;
+        ThreeStageConvolver starved;
         starved.setTailScheduling (scheduling);
         starved.init (H, T, ir.data(), ir.size());
         starved.borrowTailInputSpectra (tiny);
@@ -373,7 +373,7 @@ TEST (TwoStageFFTConvolver, BorrowedTailHistorySoundsTheSame)
 // (at another phase) must sound exactly like a pair updated at once, for all
 // input from the update on, in all output after the silent span; the input
 // before it is silence, as it is for a slot the engine reloads.
-TEST (TwoStageFFTConvolver, UpdateByDeadlinesSoundsLikeOneAtOnceAfterTheSilentSpan)
+TEST (ThreeStageConvolver, UpdateByDeadlinesSoundsLikeOneAtOnceAfterTheSilentSpan)
 {
     struct Case
     {
@@ -400,14 +400,14 @@ TEST (TwoStageFFTConvolver, UpdateByDeadlinesSoundsLikeOneAtOnceAfterTheSilentSp
     const std::vector<float> fallback (6 * T, 0.0f);
     const auto x = randomSignal (10 * T, 72);
 
-    for (auto scheduling : { TwoStageFFTConvolver::TailScheduling::Spread, TwoStageFFTConvolver::TailScheduling::Hooks })
+    for (auto scheduling : { ThreeStageConvolver::TailScheduling::Spread, ThreeStageConvolver::TailScheduling::AtOnce })
     {
         for (const Case& c : cases)
         {
             SCOPED_TRACE ("head " + std::to_string (c.head) + ", silent " + std::to_string (c.silent) + ", preroll "
                           + std::to_string (c.sourcePreroll) + "+" + std::to_string (c.followerExtra)
-                          + (scheduling == TwoStageFFTConvolver::TailScheduling::Spread ? ", spread" : ", hooks"));
-            TwoStageFFTConvolver byDeadline, byDeadlineFollower, atOnce, atOnceFollower;
+                          + (scheduling == ThreeStageConvolver::TailScheduling::Spread ? ", spread" : ", hooks"));
+            ThreeStageConvolver byDeadline, byDeadlineFollower, atOnce, atOnceFollower;
             for (auto* conv : { &byDeadline, &byDeadlineFollower, &atOnce, &atOnceFollower })
                 conv->setTailScheduling (scheduling);
             for (auto* source : { &byDeadline, &atOnce })
@@ -425,10 +425,10 @@ TEST (TwoStageFFTConvolver, UpdateByDeadlinesSoundsLikeOneAtOnceAfterTheSilentSp
                 conv->process (silence.data(), ignored.data(), silence.size());
 
             atOnce.update (newIr.data(), fallback.data(), newIr.size());
-            byDeadline.beginUpdate (newIr.data(), fallback.data(), newIr.size(), c.silent);
+            byDeadline.responseUpdate().begin (newIr.data(), fallback.data(), newIr.size(), c.silent);
             if (c.silent > 0)
             {
-                EXPECT_LT (byDeadline.updateCostDueWithin (1), byDeadline.pendingUpdateCost());
+                EXPECT_LT (byDeadline.responseUpdate().costDueWithin (1), byDeadline.responseUpdate().pendingCost());
             }
 
             std::vector<float> heard[2], expected[2];
@@ -438,15 +438,15 @@ TEST (TwoStageFFTConvolver, UpdateByDeadlinesSoundsLikeOneAtOnceAfterTheSilentSp
             for (size_t at = 0; at < x.size();)
             {
                 const size_t n = std::min<size_t> (std::uniform_int_distribution<size_t> (1, 2 * c.head + 7) (rng), x.size() - at);
-                if (const size_t due = byDeadline.updateCostDueWithin (n))
-                    byDeadline.updateStep (due);
+                if (const size_t due = byDeadline.responseUpdate().costDueWithin (n))
+                    byDeadline.responseUpdate().step (due);
                 byDeadline.process (x.data() + at, heard[0].data() + at, n);
                 byDeadlineFollower.process (x.data() + at, heard[1].data() + at, n);
                 atOnce.process (x.data() + at, expected[0].data() + at, n);
                 atOnceFollower.process (x.data() + at, expected[1].data() + at, n);
                 at += n;
             }
-            EXPECT_FALSE (byDeadline.isUpdating());
+            EXPECT_FALSE (byDeadline.responseUpdate().isRunning());
 
             for (int k = 0; k < 2; ++k)
             {

@@ -1,5 +1,4 @@
-#include "fftconvolver/Stretcher.h"
-#include "fftconvolver/TwoStageFFTConvolver.h"
+#include "Stretcher.h"
 #include "Reference.h"
 #include "ven_dsp/MathConstants.h"
 
@@ -9,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-using fftconvolver::TwoStageFFTConvolver;
+using VEN::DSP::Stretcher;
 
 namespace
 {
@@ -19,9 +18,9 @@ using VEN::DSP::TWO_PI;
 TEST (Stretch, RatioOneReturnsTheInputFollowedByZeros)
 {
     const auto ir = zervb::test::randomResponse (1000, 31);
-    TwoStageFFTConvolver conv;
-    const float* out = conv.stretch (ir.data(), ir.size(), 1.0);
-    ASSERT_EQ (conv.getStretchLength(), 2048u);
+    Stretcher stretcher;
+    const float* out = stretcher.stretch (ir.data(), ir.size(), 1.0);
+    ASSERT_EQ (stretcher.getStretchLength(), 2048u);
     for (size_t i = 0; i < 2048; ++i)
         ASSERT_NEAR (out[i], i < ir.size() ? ir[i] : 0.0f, 1e-6) << i;
 }
@@ -41,17 +40,17 @@ TEST (Stretch, Lengths)
     const auto ir = zervb::test::randomResponse (1025, 32);
     for (const Case& c : cases)
     {
-        TwoStageFFTConvolver conv;
-        conv.stretch (ir.data(), c.irLen, c.ratio);
-        EXPECT_EQ (conv.getStretchLength(), c.length) << c.irLen << " x " << c.ratio;
+        Stretcher stretcher;
+        stretcher.stretch (ir.data(), c.irLen, c.ratio);
+        EXPECT_EQ (stretcher.getStretchLength(), c.length) << c.irLen << " x " << c.ratio;
     }
 }
 
 TEST (Stretch, EmptyInputGivesTwoZeros)
 {
-    TwoStageFFTConvolver conv;
-    const float* out = conv.stretch (nullptr, 0, 2.0);
-    ASSERT_EQ (conv.getStretchLength(), 2u);
+    Stretcher stretcher;
+    const float* out = stretcher.stretch (nullptr, 0, 2.0);
+    ASSERT_EQ (stretcher.getStretchLength(), 2u);
     EXPECT_EQ (out[0], 0.0f);
     EXPECT_EQ (out[1], 0.0f);
 }
@@ -97,9 +96,9 @@ TEST (Stretch, RatioTwoHalvesFrequencyAndAmplitude)
     for (size_t i = 0; i < n; ++i)
         ir[i] = static_cast<float> (std::sin (TWO_PI * freq * static_cast<double> (i)));
 
-    TwoStageFFTConvolver conv;
-    const float* out = conv.stretch (ir.data(), ir.size(), 2.0);
-    ASSERT_EQ (conv.getStretchLength(), 4 * n);
+    Stretcher stretcher;
+    const float* out = stretcher.stretch (ir.data(), ir.size(), 2.0);
+    ASSERT_EQ (stretcher.getStretchLength(), 4 * n);
 
     // The stretched sine spans 2n samples; stay clear of its two ends.
     const Fit half = fitSine (out, 256, 2 * n - 256, freq / 2);
@@ -169,7 +168,7 @@ TEST (Stretch, MatchesTheDefinitionThroughLengthsAndRatios)
     };
     const Case cases[] = { { 300, 2.0 }, { 100, 2.0 }, { 200, 0.5 }, { 77, 3.0 }, { 300, 1.0 }, { 64, 2.0 } };
     const auto ir = zervb::test::randomResponse (300, 34);
-    fftconvolver::Stretcher stretcher;
+    Stretcher stretcher;
     for (const Case& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.irLen << " x " << c.ratio);
@@ -195,11 +194,11 @@ TEST (Stretch, ReusedStretcherGivesWhatAFreshOneGives)
                            { 2500, 1.0 }, { 5000, 3.0 }, { 60000, 0.25 }, { 700, 2.0 }, { 16384, 2.0 } };
     // clang-format on
     const auto ir = zervb::test::randomResponse (60000, 33);
-    fftconvolver::Stretcher reused;
+    Stretcher reused;
     for (const Case& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.irLen << " x " << c.ratio);
-        fftconvolver::Stretcher fresh;
+        Stretcher fresh;
         const float* expected = fresh.stretch (ir.data(), c.irLen, c.ratio);
         const float* got = reused.stretch (ir.data(), c.irLen, c.ratio);
         ASSERT_EQ (reused.getStretchLength(), fresh.getStretchLength());
@@ -209,7 +208,7 @@ TEST (Stretch, ReusedStretcherGivesWhatAFreshOneGives)
     // After a reset it starts over.
     reused.reset();
     EXPECT_EQ (reused.getStretchLength(), 0u);
-    fftconvolver::Stretcher fresh;
+    Stretcher fresh;
     const float* expected = fresh.stretch (ir.data(), 9000, 2.0);
     const float* got = reused.stretch (ir.data(), 9000, 2.0);
     EXPECT_EQ (std::memcmp (got, expected, fresh.getStretchLength() * sizeof (float)), 0);

@@ -1,4 +1,4 @@
-#include "fftconvolver/Stretcher.h"
+#include "Stretcher.h"
 
 #include "audiofft/AudioFFT.h"
 #include "fftconvolver/NextPowerOfTwo.h"
@@ -7,8 +7,11 @@
 #include <cassert>
 #include <cstring>
 
-namespace fftconvolver
+namespace VEN::DSP
 {
+
+using fftconvolver::NextPowerOfTwo;
+using std::size_t;
 
 namespace
 {
@@ -114,4 +117,4 @@ void Stretcher::reset()
     outputLength = 0;
 }
 
-} // namespace fftconvolver
+} // namespace VEN::DSP

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-namespace fftconvolver
+namespace VEN::DSP
 {
 
 class Stretcher
@@ -20,9 +20,9 @@ public:
 
     // Resampled by ratio: 2M samples, M the power of two at or above
     // irLen * ratio, valid until the next stretch, reset or destruction.
-    const float* stretch (const float* ir, size_t irLen, double ratio);
+    const float* stretch (const float* ir, std::size_t irLen, double ratio);
     // Number of samples behind the pointer the last stretch returned.
-    size_t getStretchLength() const { return outputLength; }
+    std::size_t getStretchLength() const { return outputLength; }
 
     // Gives back all storage, the last result's too.
     void reset();
@@ -34,9 +34,9 @@ private:
     // every fresh page costs more than reusing one.
     audiofft::OouraFFT forward;
     audiofft::OouraFFT inverse;
-    Buffer<double> area;
+    fftconvolver::Buffer<double> area;
     const float* output = nullptr;
-    size_t outputLength = 0;
+    std::size_t outputLength = 0;
 };
 
-} // namespace fftconvolver
+} // namespace VEN::DSP
