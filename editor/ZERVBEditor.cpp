@@ -1,7 +1,6 @@
 #include "ZERVBEditor.h"
 
 #include "ArtworkTable.h"
-#include "ParameterLink.h"
 #include "PluginBinaryData.h"
 #include "ZERVBLayout.h"
 
@@ -32,11 +31,9 @@ ZERVBEditor::ZERVBEditor (ZERVBProcessor& owner) : BaseEditor (owner), processor
         addToggle (toggle, placement.parameter);
     }
 
-    addParameterChangedCallback (paramLink, [this] (float value) {
-        const bool linked = value > 0.5f;
-        processor.inputLink->enabled = linked;
-        processor.outputLink->enabled = linked;
-    });
+    // The processor's switch owns what Link does; the panel only asks it to
+    // follow when the panel opens or the switch moves.
+    addParameterChangedCallback (paramLink, [this] (float) { processor.followLinkSwitch(); });
 
     springSelector = std::make_unique<ZERVBSwitch> (Layout::springSelectorResource, Artwork::springSelectorFrames,
                                                     Artwork::springSelectorUnlitFrame, Layout::springChoices);

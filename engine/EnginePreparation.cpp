@@ -187,7 +187,6 @@ void ZERVBDsp::sizeBlockBuffers()
 void ZERVBDsp::initialiseConvolvers()
 {
     reloadCountdown = 0;
-    loadNow = false;
     const std::size_t maxIrLength = bank.longest();
     loader.prepare (maxIrLength);
 
@@ -233,7 +232,6 @@ void ZERVBDsp::releaseConvolvers()
     slots.release();
     bank.clear();
     loader.reset();
-    loadNow = false;
     reloadCountdown = 0;
 }
 

@@ -16,7 +16,7 @@ void ModeDuck::reset()
     std::fill (std::begin (duckFilterState), std::end (duckFilterState), BiquadState {});
 }
 
-double ModeDuck::process (int channel, double x, double amount, double& target)
+double ModeDuck::process (int channel, double x, double amount)
 {
     const double y = runBiquad (duckFilterCoefficients, duckFilterState[channel], x);
 
@@ -24,11 +24,9 @@ double ModeDuck::process (int channel, double x, double amount, double& target)
     {
         // Only reaching 1 matters, so the count stops there rather than
         // running on (and wrapping) while the duck glides out.
-        const int q = duckCountdown;
+        released = duckCountdown <= 1;
         if (duckCountdown > 0)
             --duckCountdown;
-        if (q <= 1)
-            target = 0.0;
     }
 
     return (y - x) * amount + x;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Biquad.h"
+#include "ModeRouting.h"
 
 namespace VEN::DSP
 {
@@ -14,15 +15,22 @@ class ModeDuck
 public:
     void prepare (double sampleRate);
     void reset();
-    void start (double sampleRate) { duckCountdown = (int) sampleRate; }
+    void start (double sampleRate)
+    {
+        duckCountdown = (int) sampleRate;
+        released = false;
+    }
 
-    // One output channel's sample under `amount` of the duck; clears `target`
-    // (the amount's target) once the countdown has run out.
-    double process (int channel, double x, double amount, double& target);
+    // One output channel's sample under `amount` of the duck.
+    double process (int channel, double x, double amount);
+    // Whether the countdown ran out in the last process call that had any
+    // duck: the amount's target then goes to 0.
+    bool isReleased() const { return released; }
 
     BiquadCoefficients duckFilterCoefficients;
-    BiquadState duckFilterState[8] {};
+    BiquadState duckFilterState[maxEngineChannels] {}; // per output channel
     int duckCountdown = 0;
+    bool released = false;
 };
 
 } // namespace VEN::DSP

@@ -138,7 +138,10 @@ double ZERVBDsp::outputSample (int ch, double raw, double wet)
     double x = (wet - dry) * cur.mix + dry;
     x *= cur.outputGain[ch];
 
-    return duck.process (ch, x, cur.duck, targetValues.duck);
+    const double y = duck.process (ch, x, cur.duck);
+    if (duck.isReleased())
+        targetValues.duck = 0.0;
+    return y;
 }
 
 //==============================================================================

@@ -11,12 +11,6 @@ namespace VEN
 
 void ZERVBDsp::setSpring (float value, ZERVBParameterId id)
 {
-    if (loadNow)
-    {
-        loadSpring();
-        return;
-    }
-
     switch (id)
     {
         case paramSpring:
@@ -54,7 +48,6 @@ void ZERVBDsp::loadSpring()
     const int h = (int) (0.1 * sampleRate);
     slots.moveToNextSlot (h, loader.plannedLength(), sampleRate);
     loader.begin (h);
-    loadNow = false;
 }
 
 void ZERVBDsp::setRealtimeSafeguards (bool on)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Biquad.h"
+#include "ModeRouting.h"
 #include "CircularBuffer.h"
 #include "SmoothedControls.h"
 
@@ -20,7 +21,7 @@ public:
 
     std::unique_ptr<CircularBuffer> preDelayBuffer = std::make_unique<CircularBuffer>();
     double rightDelayOffset = 0.0;
-    BiquadState toneState[3][8] {}; // per band (low, mid, high) and path
+    BiquadState toneState[3][maxWetPaths] {}; // per band (low, mid, high) and path
 };
 
 } // namespace VEN::DSP

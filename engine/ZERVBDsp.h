@@ -67,8 +67,8 @@ public:
     double getMeterValue (int index) override;
     const char* getLimitation() const override;
 
-    // Store mode records a spring, size or decay change and asks for a load
-    // once the control has rested; load mode (loadNow) builds and loads it.
+    // Records a spring, size or decay change and asks for a load once the
+    // control has rested (reloadTrigger, then loadSpring).
     void setSpring (float value, ZERVBParameterId id);
     void setLevels (float value, ZERVBParameterId id);
 
@@ -101,7 +101,7 @@ private:
     DSP::SmoothedControls currentValues;
     DSP::SmoothedControls targetValues;
     double decay = 1.0;  // 0.1 to 1; read when a load is made, not smoothed
-    bool linked = false; // stored only: the processor implements the link
+    bool linked = false; // recorded only: the processor's link switch (ParameterLinkSwitch) acts on it
     std::atomic<bool> powerOn { true };
     // Why the reverb is off at the prepared rate (null while it works).
     std::atomic<const char*> limitation { nullptr };
@@ -111,7 +111,6 @@ private:
     std::array<std::vector<double>, maxChannels> dryInput;
     int springIndex = 0;
     int sizeIndex = DSP::sizeOne;
-    bool loadNow = false;
     int reloadCountdown = 0; // 0, or blocks since a spring, size or decay change
     bool monoToStereo = false;
     ModeRouting routing = MODEROUTING[modeStereo];

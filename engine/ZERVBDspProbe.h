@@ -37,12 +37,11 @@ public:
     // The bank the next preparation reads, instead of the process's.
     void useSprings (const IR::SpringBankFile& springs) { dsp.springs = &springs; }
 
-    // Loads the selected response into the next slot now, as the processor's
-    // load mode does, and finishes the load.
+    // Loads the selected response into the next slot now, as a rested
+    // control does, and finishes the load.
     void loadNow()
     {
-        dsp.loadNow = true;
-        dsp.setSpring (0.0f, paramSpring);
+        dsp.loadSpring();
         dsp.finishLoad();
     }
 

@@ -179,6 +179,11 @@ ParameterLinkSwitch::~ParameterLinkSwitch()
 
 void ParameterLinkSwitch::parameterChanged (const juce::String&, float)
 {
+    follow();
+}
+
+void ParameterLinkSwitch::follow()
+{
     const bool on = state->getParameter (switchId)->getValue() > 0.5f;
 
     for (auto* link : links)

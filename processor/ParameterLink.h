@@ -95,6 +95,8 @@ public:
 
     // Any thread: only stores the links' flags.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+    // Any thread: sets the links from the switch as it stands.
+    void follow();
 
 private:
     juce::AudioProcessorValueTreeState* state;

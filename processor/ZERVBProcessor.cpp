@@ -46,6 +46,11 @@ ZERVBProcessor::ZERVBProcessor() : BaseProcessor ("ZE-RVB", "OK", createParamete
     createPresets();
 }
 
+void ZERVBProcessor::followLinkSwitch()
+{
+    linkSwitch->follow();
+}
+
 ZERVBProcessor::~ZERVBProcessor()
 {
     // The switch refers to the links, so it goes first.

@@ -25,6 +25,8 @@ public:
     // Switched together by the "Link" parameter.
     std::unique_ptr<ParameterLink> inputLink;
     std::unique_ptr<ParameterLink> outputLink;
+    // Any thread: sets both links from the "Link" parameter as it stands.
+    void followLinkSwitch();
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
