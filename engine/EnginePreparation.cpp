@@ -240,33 +240,14 @@ const char* ZERVBDsp::getLimitation() const
     return limitation.load();
 }
 
+// Every control at a new instance's value, through the same dispatch as a
+// host's changes (no load is asked for while initialising).
 void ZERVBDsp::applyDefaults()
 {
     initialising = true;
-
-    powerOn.store (true, std::memory_order_relaxed);
     targetValues = {};
-    targetValues.power = 1.0;
-    // The level knobs at the middle of their travel, as a new instance shows them.
-    targetValues.inputGain[0] = targetValues.inputGain[1] = level (0.5) * inputLevelScale;
-    targetValues.outputGain[0] = targetValues.outputGain[1] = level (0.5);
-    targetValues.duck = 1.0;
-
-    routing = MODEROUTING[modeStereo];
-    duck.start (sampleRate);
-
-    sizeIndex = DSP::sizeOne;
-    setSpring (0.0f, paramSpring);
-    inputStage.setBassCut (0.1f, sampleRate);
-    targetValues.preDelay = 0.0;
-    setTone (targetValues.low, paramLow, 0.5f);
-    setTone (targetValues.mid, paramMid, 0.5f);
-    setTone (targetValues.high, paramHigh, 0.5f);
-    linked = true;
-    targetValues.mix = 0.5;
-    targetValues.dry = 1.0;
-    setSpring (1.0f, paramDecay);
-
+    for (int index = 0; index < numZERVBParameters; ++index)
+        parameterChanged (index, parameterDefaults[index]);
     initialising = false;
 }
 
