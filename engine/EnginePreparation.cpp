@@ -208,7 +208,7 @@ void ZERVBDsp::initialiseConvolvers()
 // many.
 std::size_t ZERVBDsp::tailPoolSize() const
 {
-    const auto tailSize = (double) DSP::SpringSlots::tailBlockSize (blockSize);
+    const auto tailSize = (double) DSP::tailBlockSizeFor (blockSize);
     const auto maxIrLength = (double) bank.maxIrLength;
     const auto blocksOf = [tailSize] (double samples) { return (std::size_t) std::ceil (samples / tailSize); };
     const std::size_t reachBlocks = blocksOf (maxIrLength);
@@ -222,7 +222,7 @@ std::size_t ZERVBDsp::tailPoolSize() const
 // slot it leaves: the 1.12 s fade and a block either side of it.
 std::size_t ZERVBDsp::fadeTailBlocks() const
 {
-    const auto tailSize = (double) DSP::SpringSlots::tailBlockSize (blockSize);
+    const auto tailSize = (double) DSP::tailBlockSizeFor (blockSize);
     return (std::size_t) std::ceil (1.12 * sampleRate / tailSize) + 3;
 }
 

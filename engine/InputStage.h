@@ -18,15 +18,19 @@ public:
     static constexpr int maxChannels = maxEngineChannels;
     using Block = std::array<std::vector<double>, maxChannels>;
 
+    // Preparing thread.
     void prepare (int blockSize);
+    // Preparing thread, or the audio thread between blocks.
     void reset();
+    // Audio thread (and the preparing thread, for the defaults).
     void setBassCut (float value, double sampleRate);
 
+    // Audio thread.
     void process (int numSamples, const ModeRouting& routing, int numOutputs, const Block& dryInput,
                   const double (&gains)[maxChannels]);
 
     BiquadCoefficients bassCutCoefficients;
-    BiquadState bassCutState[8] {};
+    BiquadState bassCutState[maxChannels] {};
     std::array<std::vector<float>, maxChannels> filteredInput; // per input-stage channel
 };
 

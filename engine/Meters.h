@@ -13,9 +13,13 @@ namespace VEN::DSP
 class Meters
 {
 public:
+    // Preparing thread.
     void prepare (double sampleRate);
+    // Preparing thread, or the audio thread between blocks.
     void reset();
+    // Audio thread.
     void update (double meter0, double meter1);
+    // Any thread.
     double value (int index) const { return values[index].load (std::memory_order_relaxed); }
 
     BiquadCoefficients meterFilterCoefficients;

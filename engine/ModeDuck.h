@@ -13,8 +13,12 @@ namespace VEN::DSP
 class ModeDuck
 {
 public:
+    // Preparing thread.
     void prepare (double sampleRate);
+    // Preparing thread, or the audio thread between blocks.
     void reset();
+    // Audio thread (and the preparing thread, for the defaults), as are
+    // process and isReleased.
     void start (double sampleRate)
     {
         duckCountdown = (int) sampleRate;

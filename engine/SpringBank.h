@@ -21,8 +21,9 @@ namespace VEN::DSP
 class SpringBank
 {
 public:
-    // The stored sizes of `family` in `springs`; until referToStretched,
-    // size "2" holds only its length (twice size "1"'s).
+    // Preparing thread, as are referToStretched, resampleAt, clear and
+    // longest: the stored sizes of `family` in `springs`; until
+    // referToStretched, size "2" holds only its length (twice size "1"'s).
     void fill (const IR::SpringBankFile& springs, int family);
     void referToStretched (const std::shared_ptr<const ResponseSet>& stretched, bool resampled);
     // Entries are read resampled from here on; the bank only learns their
@@ -37,7 +38,8 @@ public:
     auto begin() const { return bank.begin(); }
     auto end() const { return bank.end(); }
 
-    // Samples [begin, end) of an entry at the engine's rate, into into[begin ..].
+    // Audio thread (and the preparing thread): samples [begin, end) of an
+    // entry at the engine's rate, into into[begin ..].
     void read (const BankEntry& entry, std::size_t begin, std::size_t end, float* into) const;
     // Multiply-adds per sample that reading an entry costs beyond a copy.
     std::size_t readTermsPerSample (const BankEntry& entry) const;

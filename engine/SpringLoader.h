@@ -23,8 +23,11 @@ class SpringLoader
 public:
     SpringLoader (const SpringBank& bank, SpringSlots& slots);
 
+    // Preparing thread.
     void prepare (std::size_t maxIrLength);
-    // No load running, nothing shaped.
+    // No load running, nothing shaped. Preparing thread, or the audio thread
+    // between blocks; everything below is for the audio thread, but finish,
+    // which the preparing thread calls too.
     void reset();
 
     // What the next (or the running) load shapes follows the controls as

@@ -38,14 +38,14 @@ void SpringSlots::sizeBlockBuffers (int blockSize)
     ringOutB.assign (samples, 0.0f);
 }
 
-std::size_t SpringSlots::headBlockSize (int blockSize)
+std::size_t headBlockSizeFor (int blockSize)
 {
     return fftconvolver::NextPowerOfTwo ((std::size_t) std::max (blockSize, 1));
 }
 
-std::size_t SpringSlots::tailBlockSize (int blockSize)
+std::size_t tailBlockSizeFor (int blockSize)
 {
-    return std::max<std::size_t> (2 * headBlockSize (blockSize), 8192);
+    return std::max<std::size_t> (2 * headBlockSizeFor (blockSize), 8192);
 }
 
 void SpringSlots::initialise (int blockSize, std::size_t maxIrLength, std::size_t poolBlocks, const float* firstIr,
@@ -53,8 +53,8 @@ void SpringSlots::initialise (int blockSize, std::size_t maxIrLength, std::size_
 {
     assert (firstLength <= maxIrLength);
     reset();
-    headSize = headBlockSize (blockSize);
-    tailSize = tailBlockSize (blockSize);
+    headSize = headBlockSizeFor (blockSize);
+    tailSize = tailBlockSizeFor (blockSize);
     maxLength = maxIrLength;
 
     // Both channels of a slot always hold the same response, so the second

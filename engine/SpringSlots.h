@@ -14,6 +14,10 @@
 namespace VEN::DSP
 {
 
+// The convolvers' head and tail block sizes for host blocks of `blockSize`.
+std::size_t headBlockSizeFor (int blockSize);
+std::size_t tailBlockSizeFor (int blockSize);
+
 // Four rotating convolver slots, two convolvers each (one per wet path), so
 // that a spring change rings out instead of cutting off: the slot a load
 // leaves has its input faded out and rings on to its end, while the next
@@ -31,6 +35,7 @@ public:
     // The convolver outputs' scale, applied in single precision.
     static constexpr float convolverScale = 0.014f;
 
+    // Preparing thread, as are initialise and release.
     void sizeBlockBuffers (int blockSize);
 
     // Sizes every convolver for `maxIrLength` (later loads never allocate)
@@ -46,11 +51,10 @@ public:
                      std::size_t firstLength, std::function<void()> afterLoad = {});
     // Audio thread: a load has read all it needs.
     void loadRead() { backgroundFaultIn.tidySoon(); }
-    static std::size_t headBlockSize (int blockSize);
-    static std::size_t tailBlockSize (int blockSize);
     // Nothing kept: used while the reverb is off.
     void release();
-    // No slot in use, none ringing.
+    // No slot in use, none ringing. Preparing thread, or the audio thread
+    // between blocks; everything below is for the audio thread.
     void reset();
 
     // Moves to the next slot for a response of `length` samples: the new

@@ -1,6 +1,6 @@
 // Frequency-domain resampling of an impulse response: zeros opened in the
 // middle of its half spectrum stretch it in time. Runs at preparation time
-// only (it allocates).
+// only (it allocates), on any thread but the audio thread.
 #pragma once
 
 #include "audiofft/OouraFFT.h"

@@ -15,8 +15,11 @@ namespace VEN::DSP
 class WetChain
 {
 public:
+    // Preparing thread.
     void prepare (int numChannels, double sampleRate);
+    // Preparing thread, or the audio thread between blocks.
     void reset();
+    // Audio thread.
     double process (int path, double w, const SmoothedControls& cur, double rateGain);
 
     std::unique_ptr<CircularBuffer> preDelayBuffer = std::make_unique<CircularBuffer>();

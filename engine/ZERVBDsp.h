@@ -67,24 +67,25 @@ public:
     double getMeterValue (int index) override;
     const char* getLimitation() const override;
 
-    // Records a spring, size or decay change and asks for a load once the
-    // control has rested (reloadTrigger, then loadSpring).
-    void setSpring (float value, ZERVBParameterId id);
-    void setLevels (float value, ZERVBParameterId id);
-
-    // Does the rest of a load at once (used before a re-preparation).
+    // Preparing thread, or the audio thread between blocks: does the rest of
+    // a load at once (used before a re-preparation).
     void finishLoad();
 
     // On (the default): long work spread over blocks and denormals flushed.
     // Off: all of a load and of a long tail block done in the block that
     // needs it, and no flushing, as a plain implementation would do; kept so
-    // benchmarks can compare the two in one run.
+    // benchmarks can compare the two in one run. Audio thread, between
+    // blocks.
     void setRealtimeSafeguards (bool on);
-    bool hasRealtimeSafeguards() const { return loader.spreadLoads; }
 
 private:
     // Tests and benchmarks look inside through this (ZERVBDspProbe.h).
     friend class ZERVBDspProbe;
+
+    // Records a spring, size or decay change and asks for a load once the
+    // control has rested (reloadTrigger, then loadSpring).
+    void setSpring (float value, ZERVBParameterId id);
+    void setLevels (float value, ZERVBParameterId id);
 
     // The signal path, in order: input stage, spring slots (loaded from the
     // bank by the loader), wet chain, then mix and output gain, mode duck,

@@ -1,4 +1,5 @@
-// Element-wise kernels shared by the convolvers.
+// Element-wise kernels shared by the convolvers. Any thread; they neither
+// allocate nor lock.
 #pragma once
 
 #include <cstddef>

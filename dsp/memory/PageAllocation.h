@@ -28,6 +28,9 @@ constexpr size_t largeAllocationBytes = size_t { 1 } << 20;
 constexpr size_t sharedPageMinimumBytes = 4096;
 constexpr size_t sharedPageMaximumBytes = size_t { 512 } << 10;
 
+// Preparing thread (any thread but the audio thread), as is every function
+// here but populate, which the background fault-in thread runs.
+//
 // Zero-filled, resident, aligned to `alignment` (a power of two up to 4096)
 // or to a huge page when mapped. Throws std::bad_alloc on failure.
 void* allocateZeroed (size_t bytes, size_t alignment);

@@ -30,7 +30,9 @@ public:
     SpectrumPool (const SpectrumPool&) = delete;
     SpectrumPool& operator= (const SpectrumPool&) = delete;
 
-    // Allocates all of them; taking and giving back never allocate.
+    // Preparing thread. Allocates all of them; taking and giving back never
+    // allocate, and, like everything below but residentWanted and the
+    // storage's place, belong to the audio thread.
     // `keepAhead` spectra past the most lent at once are to be kept resident.
     void init (size_t count, size_t bins, size_t keepAhead = 0)
     {

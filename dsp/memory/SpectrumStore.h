@@ -12,6 +12,8 @@
 namespace fftconvolver
 {
 
+// Sized on the preparing thread; the spectra are then used on the audio
+// thread.
 class SpectrumStore
 {
 public:

@@ -1,4 +1,5 @@
-// Coefficient design for one first- or second-order IIR section.
+// Coefficient design for one first- or second-order IIR section. Any thread;
+// nothing allocates or locks.
 //
 // Every routine writes five doubles, normalised to a0 = 1, in the order
 // b0, b1, a1, b2, a2 (the first three alone make a first-order section).
