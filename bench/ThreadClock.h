@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-namespace zervb::bench
+namespace VEN::bench
 {
 
 // The calling thread's own CPU time in seconds: a block's cost without the
@@ -14,4 +14,4 @@ inline double threadSeconds()
     return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
 }
 
-} // namespace zervb::bench
+} // namespace VEN::bench

@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-namespace zervb::cli
+namespace VEN::cli
 {
 
 namespace
@@ -180,4 +180,4 @@ juce::String writeAudioFile (const juce::AudioBuffer<float>& samples, double sam
     return {};
 }
 
-} // namespace zervb::cli
+} // namespace VEN::cli

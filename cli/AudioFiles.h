@@ -2,7 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-namespace zervb::cli
+namespace VEN::cli
 {
 
 // The sample rates the renderer reads and renders at.
@@ -37,4 +37,4 @@ juce::String checkOutputFile (const juce::File& file, int bitDepth);
 juce::String writeAudioFile (const juce::AudioBuffer<float>& samples, double sampleRate, const juce::File& file,
                              int bitDepth);
 
-} // namespace zervb::cli
+} // namespace VEN::cli

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-namespace zervb::cli
+namespace VEN::cli
 {
 
 juce::File batchOutputFile (const juce::File& input, const juce::File& folder)
@@ -52,4 +52,4 @@ BatchPlan planBatch (const juce::StringArray& inputNames, const juce::File& fold
     return plan;
 }
 
-} // namespace zervb::cli
+} // namespace VEN::cli

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace zervb::cli
+namespace VEN::cli
 {
 
 struct BatchJob
@@ -29,4 +29,4 @@ juce::File batchOutputFile (const juce::File& input, const juce::File& folder);
 // input, before anything is rendered.
 BatchPlan planBatch (const juce::StringArray& inputNames, const juce::File& folder, const juce::File& base);
 
-} // namespace zervb::cli
+} // namespace VEN::cli

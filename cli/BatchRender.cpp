@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-namespace zervb::cli
+namespace VEN::cli
 {
 
 namespace
@@ -132,4 +132,4 @@ int renderBatch (const std::vector<BatchJob>& jobs, const RenderOptions& options
     return report.failed();
 }
 
-} // namespace zervb::cli
+} // namespace VEN::cli

@@ -3,7 +3,7 @@
 #include "BatchPlan.h"
 #include "RenderOptions.h"
 
-namespace zervb::cli
+namespace VEN::cli
 {
 
 // Renders every job, several at once on the machine's cores (one processor
@@ -12,4 +12,4 @@ namespace zervb::cli
 // Returns the number of files that failed.
 int renderBatch (const std::vector<BatchJob>& jobs, const RenderOptions& options, bool liveStatus);
 
-} // namespace zervb::cli
+} // namespace VEN::cli

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zervb::cli
+namespace VEN::cli
 {
 
 namespace
@@ -94,4 +94,4 @@ juce::AudioBuffer<float> makeDemoPhrase (double sampleRate)
     return phrase;
 }
 
-} // namespace zervb::cli
+} // namespace VEN::cli

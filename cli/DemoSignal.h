@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-namespace zervb::cli
+namespace VEN::cli
 {
 
 // A short dry phrase to hear the reverb on without any file at hand: plucked
@@ -11,4 +11,4 @@ juce::AudioBuffer<float> makeDemoPhrase (double sampleRate);
 
 constexpr double demoSampleRate = 48000.0;
 
-} // namespace zervb::cli
+} // namespace VEN::cli

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace zervb::cli
+namespace VEN::cli
 {
 
 namespace
@@ -140,4 +140,4 @@ FileResult writeImpulseResponse (const juce::File& output, const RenderOptions& 
     return written (result.output, sampleRate, output, options, processor);
 }
 
-} // namespace zervb::cli
+} // namespace VEN::cli

@@ -3,7 +3,7 @@
 #include "AudioFiles.h"
 #include "Renderer.h"
 
-namespace zervb::cli
+namespace VEN::cli
 {
 
 struct FileResult
@@ -36,4 +36,4 @@ FileResult renderFileToFile (const juce::File& input, const juce::File& output, 
 // The settings' wet response to a unit impulse, cut where it has died away.
 FileResult writeImpulseResponse (const juce::File& output, const RenderOptions& options);
 
-} // namespace zervb::cli
+} // namespace VEN::cli

@@ -3,7 +3,7 @@
 #include "PlainValues.h"
 #include "BaseProcessor.h"
 
-namespace zervb::cli
+namespace VEN::cli
 {
 
 namespace
@@ -180,4 +180,4 @@ juce::String describeParametersAndPrograms (juce::AudioProcessor& processor)
     return text;
 }
 
-} // namespace zervb::cli
+} // namespace VEN::cli

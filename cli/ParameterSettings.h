@@ -4,7 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace zervb::cli
+namespace VEN::cli
 {
 
 // Each returns an empty string on success, else one line saying what is wrong.
@@ -18,4 +18,4 @@ juce::String completionsFor (juce::AudioProcessor& processor, const juce::String
 // The parameters with their ranges and defaults, and the programs.
 juce::String describeParametersAndPrograms (juce::AudioProcessor& processor);
 
-} // namespace zervb::cli
+} // namespace VEN::cli

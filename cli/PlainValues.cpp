@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace zervb::cli
+namespace VEN::cli
 {
 
 namespace
@@ -115,4 +115,4 @@ PlainValue readPlainValue (const VEN::ZERVBParameterInfo& parameter, const juce:
     return { value, {} };
 }
 
-} // namespace zervb::cli
+} // namespace VEN::cli

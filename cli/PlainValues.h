@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace zervb::cli
+namespace VEN::cli
 {
 
 // A continuous parameter's value as a musician types it: a number in the
@@ -28,4 +28,4 @@ struct PlainValue
 // parameter does not take and a value outside its range, never clamping.
 PlainValue readPlainValue (const VEN::ZERVBParameterInfo& parameter, const juce::String& text);
 
-} // namespace zervb::cli
+} // namespace VEN::cli

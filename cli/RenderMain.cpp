@@ -10,7 +10,7 @@
 #include <iostream>
 #include <unistd.h>
 
-using namespace zervb::cli;
+using namespace VEN::cli;
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include "AudioFiles.h"
 #include "RenderUsage.h"
 
-namespace zervb::cli
+namespace VEN::cli
 {
 
 namespace
@@ -201,4 +201,4 @@ juce::File defaultOutputFile (const RenderOptions& options)
     return input.getSiblingFile (input.getFileNameWithoutExtension() + "-zervb.wav");
 }
 
-} // namespace zervb::cli
+} // namespace VEN::cli

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace zervb::cli
+namespace VEN::cli
 {
 
 // What the command line asks for. Parameter settings stay as texts here; they
@@ -53,4 +53,4 @@ juce::String usageText();
 // Where the result goes when no -o is given.
 juce::File defaultOutputFile (const RenderOptions& options);
 
-} // namespace zervb::cli
+} // namespace VEN::cli

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace zervb::cli
+namespace VEN::cli
 {
 
 namespace
@@ -173,4 +173,4 @@ RenderResult renderThroughProcessor (juce::AudioProcessor& processor, const juce
     return result;
 }
 
-} // namespace zervb::cli
+} // namespace VEN::cli

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace zervb::cli
+namespace VEN::cli
 {
 
 // The plug-in settles for this long on silence, after its settings are
@@ -45,4 +45,4 @@ RenderResult renderThroughProcessor (juce::AudioProcessor& processor, const juce
 // The program and --set options of `options`, applied in order.
 juce::String applyOptions (juce::AudioProcessor& processor, const RenderOptions& options);
 
-} // namespace zervb::cli
+} // namespace VEN::cli

@@ -9,10 +9,10 @@
 
 #include "BaseDsp.h"
 
-class ParameterLink;
-
 namespace VEN
 {
+
+class ParameterLink;
 
 // The maker's generic processor: owns one engine, a parameter state of up to
 // 64 parameters addressed by index, up to 32 factory programs, and hands

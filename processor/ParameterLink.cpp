@@ -4,6 +4,9 @@
 #include <cmath>
 #include <thread>
 
+namespace VEN
+{
+
 namespace
 {
     // Asking JUCE takes a mutex, which the audio thread must not; a thread
@@ -189,3 +192,5 @@ void ParameterLinkSwitch::follow()
     for (auto* link : links)
         link->enabled = on;
 }
+
+} // namespace VEN

@@ -6,6 +6,9 @@
 #include <initializer_list>
 #include <vector>
 
+namespace VEN
+{
+
 // Ties two parameters together: while enabled, moving one moves the other by
 // the same amount, so the pair keeps its offset (until one side clamps).
 //
@@ -105,3 +108,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterLinkSwitch)
 };
+
+} // namespace VEN

@@ -3,11 +3,11 @@
 #include "BaseProcessor.h"
 #include "ZERVBParameterId.h"
 
-class ParameterLink;
-class ParameterLinkSwitch;
-
 namespace VEN
 {
+
+class ParameterLink;
+class ParameterLinkSwitch;
 
 class ZERVBProcessor : public BaseProcessor
 {

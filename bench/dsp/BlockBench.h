@@ -12,7 +12,7 @@
 #include <time.h>
 #include <vector>
 
-namespace zervb::bench
+namespace VEN::bench
 {
 
 constexpr double SAMPLE_RATE = 48000.0;
@@ -88,4 +88,4 @@ void measureBlocks (benchmark::State& state, size_t block, RunBlock& runBlock, b
     state.counters["worst_wall_us"] = worstWall * 1e6;
 }
 
-} // namespace zervb::bench
+} // namespace VEN::bench

@@ -9,14 +9,14 @@
 #include "fftconvolver/NextPowerOfTwo.h"
 #include "fftconvolver/ThreeStageConvolver.h"
 
-using namespace zervb::bench;
-using fftconvolver::ThreeStageConvolver;
+using namespace VEN::bench;
+using VEN::fftconvolver::ThreeStageConvolver;
 
 namespace
 {
 
 // As the engine sizes its convolvers for a host block size.
-size_t engineHeadSize (size_t block) { return fftconvolver::NextPowerOfTwo (block); }
+size_t engineHeadSize (size_t block) { return VEN::fftconvolver::NextPowerOfTwo (block); }
 size_t engineTailSize (size_t block) { return std::max<size_t> (2 * engineHeadSize (block), 8192); }
 
 void BM_ThreeStageStereo (benchmark::State& state)

@@ -64,7 +64,7 @@ private:
 class OurPair
 {
 public:
-    OurPair (size_t n, std::unique_ptr<audiofft::OouraFFT> f)
+    OurPair (size_t n, std::unique_ptr<VEN::audiofft::OouraFFT> f)
         : fft (std::move (f)), x (noise (n)), re (n / 2 + 1), im (n / 2 + 1), out (n)
     {
         fft->init (n);
@@ -77,7 +77,7 @@ public:
     }
 
 private:
-    std::unique_ptr<audiofft::OouraFFT> fft;
+    std::unique_ptr<VEN::audiofft::OouraFFT> fft;
     std::vector<float> x, re, im, out;
 };
 
@@ -94,8 +94,8 @@ void BM_FftForwardInverse (benchmark::State& state)
 {
     const size_t n = static_cast<size_t> (state.range (0));
     FftwPair fftw (n);
-    OurPair ours (n, std::make_unique<audiofft::OouraFFT>());
-    OurPair baseline (n, std::make_unique<audiofft::OouraFFT> (audiofft::detail::baselineFftKernels()));
+    OurPair ours (n, std::make_unique<VEN::audiofft::OouraFFT>());
+    OurPair baseline (n, std::make_unique<VEN::audiofft::OouraFFT> (VEN::audiofft::detail::baselineFftKernels()));
     const size_t batch = std::max<size_t> (1, (size_t { 1 } << 16) / n);
 
     double bestFftw = std::numeric_limits<double>::max(), bestOurs = bestFftw, bestBaseline = bestFftw;

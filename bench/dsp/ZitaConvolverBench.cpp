@@ -8,7 +8,7 @@
 
 #include <pthread.h>
 
-using namespace zervb::bench;
+using namespace VEN::bench;
 
 namespace
 {

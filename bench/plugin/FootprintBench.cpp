@@ -115,7 +115,7 @@ double residentIn (const void* start, std::size_t bytes)
     return (double) (pages * page);
 }
 
-double poolResident (fftconvolver::SpectrumPool& pool)
+double poolResident (VEN::fftconvolver::SpectrumPool& pool)
 {
     return residentIn (pool.storageStart(), pool.bytesOf (pool.size()));
 }

@@ -36,7 +36,7 @@
 namespace
 {
 
-using zervb::bench::threadSeconds;
+using VEN::bench::threadSeconds;
 
 // One prepared plug-in at a time: preparing at 96 kHz takes a few hundred MB
 // and seconds, so consecutive benchmarks of one rate and block size share it.

@@ -21,7 +21,7 @@
 namespace
 {
 
-using zervb::bench::threadSeconds;
+using VEN::bench::threadSeconds;
 
 struct Figures
 {

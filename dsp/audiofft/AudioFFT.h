@@ -4,9 +4,9 @@
 
 #include "audiofft/OouraFFT.h"
 
-namespace audiofft
+namespace VEN::audiofft
 {
 
 using AudioFFT = OouraFFT;
 
-} // namespace audiofft
+} // namespace VEN::audiofft

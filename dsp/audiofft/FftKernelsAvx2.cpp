@@ -1,7 +1,7 @@
 // Built with AVX2 and FMA enabled; only reached after a run-time CPU check.
 #include "audiofft/FftPlan.h"
 
-namespace audiofft::detail
+namespace VEN::audiofft::detail
 {
 namespace avx2
 {
@@ -14,4 +14,4 @@ const FftKernels* avx2FftKernels()
     return &kernels;
 }
 
-} // namespace audiofft::detail
+} // namespace VEN::audiofft::detail

@@ -1,6 +1,6 @@
 #include "audiofft/FftPlan.h"
 
-namespace audiofft::detail
+namespace VEN::audiofft::detail
 {
 namespace baseline
 {
@@ -13,4 +13,4 @@ const FftKernels& baselineFftKernels()
     return kernels;
 }
 
-} // namespace audiofft::detail
+} // namespace VEN::audiofft::detail

@@ -1,6 +1,6 @@
 #include "audiofft/FftPlan.h"
 
-namespace audiofft::detail
+namespace VEN::audiofft::detail
 {
 
 // Picked once per process; the AVX2 variant is only offered when the
@@ -17,4 +17,4 @@ const FftKernels& selectedFftKernels()
 #endif
 }
 
-} // namespace audiofft::detail
+} // namespace VEN::audiofft::detail

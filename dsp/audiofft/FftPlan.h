@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace audiofft::detail
+namespace VEN::audiofft::detail
 {
 
 // The work arrays skip one cache line after every 4 KiB of data. Butterfly
@@ -63,4 +63,4 @@ const FftKernels* avx2FftKernels();
 // The fastest variant this processor runs.
 const FftKernels& selectedFftKernels();
 
-} // namespace audiofft::detail
+} // namespace VEN::audiofft::detail

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-namespace audiofft
+namespace VEN::audiofft
 {
 
 namespace
@@ -221,4 +221,4 @@ void OouraFFT::ifftStep (size_t step, float* data, const float* re, const float*
     kernels.inverseStep (plan, step, data, re, im);
 }
 
-} // namespace audiofft
+} // namespace VEN::audiofft

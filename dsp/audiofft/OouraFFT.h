@@ -32,7 +32,7 @@
 
 #include "fftconvolver/Buffer.h"
 
-namespace audiofft
+namespace VEN::audiofft
 {
 
 // Forward transform is unscaled; the inverse carries the whole 1/N, so
@@ -90,4 +90,4 @@ private:
     detail::FftPlan plan;
 };
 
-} // namespace audiofft
+} // namespace VEN::audiofft

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstring>
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 template <typename T>
@@ -111,4 +111,4 @@ private:
     bool owned = true;
 };
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

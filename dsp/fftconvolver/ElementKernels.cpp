@@ -13,7 +13,7 @@
 #define ZERVB_ELEMENT_LOOP
 #endif
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 ZERVB_ELEMENT_LOOP void Sum (float* __restrict result, const float* __restrict a, const float* __restrict b, size_t len)
@@ -33,4 +33,4 @@ ZERVB_ELEMENT_LOOP void ComplexMultiplyAccumulate (float* __restrict re, float* 
     }
 }
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 // result[i] = a[i] + b[i]
@@ -14,4 +14,4 @@ void Sum (float* result, const float* a, const float* b, size_t len);
 void ComplexMultiplyAccumulate (float* re, float* im, const float* reA, const float* imA,
                                 const float* reB, const float* imB, size_t len);
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 size_t segmentsFor (size_t irLen, size_t blockSize)
@@ -285,4 +285,4 @@ void FFTConvolver::process (const float* input, float* output, size_t len)
     }
 }
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 // Segments of `blockSize` samples that a response of `irLen` samples needs.
@@ -181,4 +181,4 @@ private:
     FFTConvolver& c;
 };
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 void InputHistory::init (size_t slots, size_t bins, SpectrumPool* lender)
@@ -81,4 +81,4 @@ void InputHistory::returnUnreachable (size_t fillingSlot, uint64_t current, size
     }
 }
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 class InputHistory
@@ -61,4 +61,4 @@ private:
     SpectrumPool* pool = nullptr;
 };
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

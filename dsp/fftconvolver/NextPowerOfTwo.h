@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 // Smallest power of two that is at least n (1 for n <= 1).
@@ -14,4 +14,4 @@ inline size_t NextPowerOfTwo (size_t n)
     return p;
 }
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

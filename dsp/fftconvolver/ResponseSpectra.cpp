@@ -1,6 +1,6 @@
 #include "fftconvolver/ResponseSpectra.h"
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 void ResponseSpectra::init (size_t count, size_t bins, SpectrumPool* lender)
@@ -54,4 +54,4 @@ void ResponseSpectra::silenceFrom (size_t first)
         silence (i);
 }
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

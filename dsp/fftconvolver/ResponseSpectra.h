@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 class ResponseSpectra
@@ -46,4 +46,4 @@ private:
     SpectrumPool* pool = nullptr;
 };
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

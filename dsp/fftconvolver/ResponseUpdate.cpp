@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 void ResponseUpdate::planStage (StageUpdate& stage, FFTConvolver& stageConvolver, const float* ir, size_t irLen)
@@ -203,4 +203,4 @@ size_t ResponseUpdate::pendingCost() const
     return cost;
 }
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

@@ -17,7 +17,7 @@
 
 #include <cstddef>
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 class FFTConvolver;
@@ -101,4 +101,4 @@ private:
     Plan plan;
 };
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

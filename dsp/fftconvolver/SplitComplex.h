@@ -3,7 +3,7 @@
 
 #include "fftconvolver/Buffer.h"
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 class SplitComplex
@@ -51,4 +51,4 @@ public:
     Buffer<float> im;
 };
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

@@ -5,7 +5,7 @@
 #include <cassert>
 #include <cstring>
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 void SteppedBlock::begin (const float* input, float* output)
@@ -128,4 +128,4 @@ void FFTConvolver::finishTransformInProgress()
         block.advance (block.workUnits());
 }
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

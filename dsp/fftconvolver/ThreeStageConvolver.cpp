@@ -6,7 +6,7 @@
 #include <cassert>
 #include <cstring>
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 namespace
@@ -260,4 +260,4 @@ void ThreeStageConvolver::process (const float* input, float* output, size_t len
     }
 }
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

@@ -14,7 +14,7 @@
 
 #include <cstddef>
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 class ThreeStageConvolver
@@ -144,4 +144,4 @@ private:
     ThreeStageConvolver* follower = nullptr;
 };
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

@@ -25,7 +25,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 #if ZERVB_MAPPED_BLOCKS
@@ -276,4 +276,4 @@ void releaseZeroed (void* block, size_t bytes, size_t alignment) noexcept
     ::operator delete[] (block, std::align_val_t (alignment));
 }
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

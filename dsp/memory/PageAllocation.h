@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 // Blocks of at least this many bytes are mapped; smaller ones come from the
@@ -107,4 +107,4 @@ struct PageAllocator
     }
 };
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 class SpectrumPool
@@ -108,4 +108,4 @@ private:
     std::atomic<size_t> wanted { 0 };
 };
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <memory>
 
-namespace fftconvolver
+namespace VEN::fftconvolver
 {
 
 // Sized on the preparing thread; the spectra are then used on the audio
@@ -63,4 +63,4 @@ private:
     size_t stride = 0;
 };
 
-} // namespace fftconvolver
+} // namespace VEN::fftconvolver

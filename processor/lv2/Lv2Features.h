@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace zervb::lv2
+namespace VEN::lv2
 {
 
 // The data of the host's feature with this URI, or null when it offers none.
@@ -17,4 +17,4 @@ inline const void* findFeature (const LV2_Feature* const* features, const char* 
     return nullptr;
 }
 
-} // namespace zervb::lv2
+} // namespace VEN::lv2

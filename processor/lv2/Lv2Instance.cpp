@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace zervb::lv2
+namespace VEN::lv2
 {
 
 namespace
@@ -186,4 +186,4 @@ LV2_State_Status Lv2Instance::retrieve (LV2_State_Retrieve_Function retrieveValu
     return LV2_STATE_SUCCESS;
 }
 
-} // namespace zervb::lv2
+} // namespace VEN::lv2

@@ -18,7 +18,7 @@
 #include <atomic>
 #include <memory>
 
-namespace zervb::lv2
+namespace VEN::lv2
 {
 
 // One instance of the plug-in as an LV2 host holds it: the processor behind
@@ -82,4 +82,4 @@ private:
     LV2_URID stateKeyUrid = 0, stringUrid = 0;
 };
 
-} // namespace zervb::lv2
+} // namespace VEN::lv2

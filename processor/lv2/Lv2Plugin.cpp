@@ -12,7 +12,7 @@
 #include <cstring>
 #include <limits>
 
-namespace zervb::lv2
+namespace VEN::lv2
 {
 
 namespace
@@ -99,9 +99,9 @@ namespace
     };
 }
 
-} // namespace zervb::lv2
+} // namespace VEN::lv2
 
 LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (std::uint32_t index)
 {
-    return index == 0 ? &zervb::lv2::descriptor : nullptr;
+    return index == 0 ? &VEN::lv2::descriptor : nullptr;
 }

@@ -7,7 +7,7 @@
 
 // The LV2 plug-in's ports, in index order: the plug-in and the Turtle that
 // describes it are both written from this one list.
-namespace zervb::lv2
+namespace VEN::lv2
 {
 
 constexpr std::uint32_t numAudioChannels = 2;
@@ -44,4 +44,4 @@ inline std::string stateKey (const char* pluginUri) { return std::string (plugin
 
 inline std::string uiUri (const char* pluginUri) { return std::string (pluginUri) + ":UI"; }
 
-} // namespace zervb::lv2
+} // namespace VEN::lv2

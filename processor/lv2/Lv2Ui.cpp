@@ -16,7 +16,7 @@
 #include <cstring>
 #include <limits>
 
-namespace zervb::lv2
+namespace VEN::lv2
 {
 
 namespace
@@ -176,9 +176,9 @@ namespace
     };
 }
 
-} // namespace zervb::lv2
+} // namespace VEN::lv2
 
 LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (std::uint32_t index)
 {
-    return index == 0 ? &zervb::lv2::uiDescriptor : nullptr;
+    return index == 0 ? &VEN::lv2::uiDescriptor : nullptr;
 }

@@ -60,7 +60,7 @@ protected:
                 tone.setSample (ch, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * (ch + 1) * i / sampleRate));
 
         const auto file = scratch.getChildFile (name);
-        EXPECT_EQ (zervb::cli::writeAudioFile (tone, sampleRate, file, 24), "");
+        EXPECT_EQ (VEN::cli::writeAudioFile (tone, sampleRate, file, 24), "");
         return file;
     }
 
@@ -345,7 +345,7 @@ TEST_F (Renderer, WithoutInputRendersTheDemoPhraseUntilTheReverbDiesAway)
 
     const auto demo = scratch.getChildFile ("zervb-demo.wav");
     ASSERT_TRUE (demo.existsAsFile());
-    const auto loaded = zervb::cli::readAudioFile (demo);
+    const auto loaded = VEN::cli::readAudioFile (demo);
     ASSERT_EQ (loaded.error, "");
     EXPECT_EQ (loaded.samples.getNumChannels(), 2);
     // Four seconds of phrase, then a tail that ends in silence.
@@ -376,7 +376,7 @@ TEST_F (Renderer, HelpAndListExitCleanly)
 
 juce::AudioBuffer<float> readAll (const juce::File& file, double& sampleRate)
 {
-    const auto loaded = zervb::cli::readAudioFile (file);
+    const auto loaded = VEN::cli::readAudioFile (file);
     EXPECT_EQ (loaded.error, "") << file.getFullPathName();
     sampleRate = loaded.sampleRate;
     return loaded.samples;
@@ -526,7 +526,7 @@ TEST_F (Renderer, ImpulseResponseIsTheWetResponseOfTheSettings)
         EXPECT_LT (ir.getMagnitude (0, juce::jmax (1, silentSamples)), 1.0e-6f) << c.what << ": dry impulse or early output";
         EXPECT_GT (ir.getMagnitude (silentSamples, ir.getNumSamples() - silentSamples), 0.01f) << c.what;
         const int n = ir.getNumSamples();
-        EXPECT_GE (ir.getMagnitude (n - 1, 1), zervb::cli::silenceLevel * 0.5f) << c.what << ": not cut at its end";
+        EXPECT_GE (ir.getMagnitude (n - 1, 1), VEN::cli::silenceLevel * 0.5f) << c.what << ": not cut at its end";
 
         // Three clicks through the plug-in, wet only, against the clicks
         // convolved with the response.
@@ -536,7 +536,7 @@ TEST_F (Renderer, ImpulseResponseIsTheWetResponseOfTheSettings)
         input.clear();
         for (const auto& click : clicks)
             input.setSample (0, click.at, click.gain);
-        ASSERT_EQ (zervb::cli::writeAudioFile (input, rate, scratch.getChildFile ("clicks.wav"), 32), "");
+        ASSERT_EQ (VEN::cli::writeAudioFile (input, rate, scratch.getChildFile ("clicks.wav"), 32), "");
 
         juce::StringArray renderArgs { "clicks.wav", "-o", "wet.wav", "--bits", "32" };
         for (const auto& a : settings)
@@ -580,7 +580,7 @@ TEST (BatchPlan, OutputsAreNamedAfterTheirInputsInAWritableFormat)
     const auto base = juce::File ("/tmp/in");
     const auto folder = juce::File ("/tmp/out");
     for (const auto& c : cases)
-        EXPECT_EQ (zervb::cli::batchOutputFile (base.getChildFile (c.input), folder), folder.getChildFile (c.output)) << c.input;
+        EXPECT_EQ (VEN::cli::batchOutputFile (base.getChildFile (c.input), folder), folder.getChildFile (c.output)) << c.input;
 }
 
 struct PlanCase
@@ -604,7 +604,7 @@ TEST (BatchPlan, RefusesOutputsThatCollideOrReplaceAnInput)
 
     for (const auto& c : cases)
     {
-        const auto plan = zervb::cli::planBatch (c.inputs, juce::File (c.folder), juce::File ("/tmp/in"));
+        const auto plan = VEN::cli::planBatch (c.inputs, juce::File (c.folder), juce::File ("/tmp/in"));
         if (juce::String (c.error).isEmpty())
         {
             EXPECT_EQ (plan.error, "") << c.what;
@@ -621,22 +621,22 @@ TEST (BatchPlan, RefusesOutputsThatCollideOrReplaceAnInput)
 // options both must know.
 TEST (RenderOptions, UnderstandsEveryOptionTheHelpLists)
 {
-    EXPECT_EQ (zervb::cli::usageText(), juce::String (zervb::cli::usage::helpText));
+    EXPECT_EQ (VEN::cli::usageText(), juce::String (VEN::cli::usage::helpText));
 
-    for (const auto& option : zervb::cli::usage::options)
+    for (const auto& option : VEN::cli::usage::options)
     {
         juce::StringArray args { option.name };
         if (juce::String (option.value).isNotEmpty())
             args.add ("1");
-        const auto parsed = zervb::cli::parseArguments (args);
+        const auto parsed = VEN::cli::parseArguments (args);
         EXPECT_FALSE (parsed.error.startsWith ("unknown option")) << option.name << ": " << parsed.error;
-        EXPECT_TRUE (zervb::cli::usageText().contains (option.name)) << option.name;
+        EXPECT_TRUE (VEN::cli::usageText().contains (option.name)) << option.name;
     }
 }
 
 TEST (RenderOptions, ParsesEveryOption)
 {
-    const auto parsed = zervb::cli::parseArguments ({ "in.flac", "-o", "x.wav", "--program", "3", "--set", "Pre Delay = 25 ms",
+    const auto parsed = VEN::cli::parseArguments ({ "in.flac", "-o", "x.wav", "--program", "3", "--set", "Pre Delay = 25 ms",
                                                       "--set", "Mix=norm:0.25", "--block", "64", "--double", "--bits", "16",
                                                       "--tail", "2.5", "--mono" });
     ASSERT_EQ (parsed.error, "");

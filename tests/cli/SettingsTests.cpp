@@ -31,9 +31,9 @@ TEST (RenderSettings, TheLinkSettingDecidesWhetherPairsMoveTogether)
     for (const bool linked : { false, true })
     {
         VEN::ZERVBProcessor p;
-        ASSERT_EQ (zervb::cli::applySetting (p, { "Link", linked ? "On" : "Off" }), "");
-        ASSERT_EQ (zervb::cli::applySetting (p, { "Input A", "80" }), "");
-        ASSERT_EQ (zervb::cli::applySetting (p, { "Output B", "20" }), "");
+        ASSERT_EQ (VEN::cli::applySetting (p, { "Link", linked ? "On" : "Off" }), "");
+        ASSERT_EQ (VEN::cli::applySetting (p, { "Input A", "80" }), "");
+        ASSERT_EQ (VEN::cli::applySetting (p, { "Output B", "20" }), "");
 
         EXPECT_FLOAT_EQ (valueOf (p, "Input A"), 0.8f);
         EXPECT_FLOAT_EQ (valueOf (p, "Output B"), 0.2f);
@@ -86,7 +86,7 @@ TEST (RenderSettings, ValuesAreReadInTheirUnitsAndNeverClamped)
     for (const auto& c : cases)
     {
         VEN::ZERVBProcessor p;
-        const auto error = zervb::cli::applySetting (p, { c.name, c.text });
+        const auto error = VEN::cli::applySetting (p, { c.name, c.text });
         const juce::String what = juce::String (c.name) + "=" + c.text;
 
         if (juce::String (c.error).isEmpty())

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-using fftconvolver::FFTConvolver;
-using namespace zervb::test;
+using VEN::fftconvolver::FFTConvolver;
+using namespace VEN::test;
 
 namespace
 {
@@ -291,7 +291,7 @@ TEST (SpectrumStore, SpectraAreZeroedAlignedAndApart)
         for (size_t count : { size_t { 3 }, size_t { 70 } })
         {
             SCOPED_TRACE (bins * count);
-            fftconvolver::SpectrumStore store;
+            VEN::fftconvolver::SpectrumStore store;
             store.init (count, bins);
             ASSERT_EQ (store.size(), count);
             for (size_t i = 0; i < count; ++i)
@@ -314,7 +314,7 @@ TEST (SpectrumStore, SpectraAreZeroedAlignedAndApart)
         }
     }
 
-    fftconvolver::Buffer<float> large (size_t { 1 } << 20);
+    VEN::fftconvolver::Buffer<float> large (size_t { 1 } << 20);
     EXPECT_TRUE (std::all_of (large.get(), large.get() + large.size(), [] (float v) { return v == 0.0f; }));
     std::fill (large.get(), large.get() + large.size(), 1.0f);
     large.resize (large.size());

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-using audiofft::AudioFFT;
-using audiofft::OouraFFT;
-using zervb::test::randomSignal;
+using VEN::audiofft::AudioFFT;
+using VEN::audiofft::OouraFFT;
+using VEN::test::randomSignal;
 
 namespace
 {
@@ -77,17 +77,17 @@ std::vector<double> naiveInverse (const Spectrum& spec, size_t n)
 struct Variant
 {
     std::string name;
-    const audiofft::detail::FftKernels* kernels;
+    const VEN::audiofft::detail::FftKernels* kernels;
 };
 
 void PrintTo (const Variant& variant, std::ostream* out) { *out << variant.name; }
 
 std::vector<Variant> variants()
 {
-    std::vector<Variant> v { { "baseline", &audiofft::detail::baselineFftKernels() } };
+    std::vector<Variant> v { { "baseline", &VEN::audiofft::detail::baselineFftKernels() } };
 #if defined(__x86_64__)
     if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
-        v.push_back ({ "avx2", audiofft::detail::avx2FftKernels() });
+        v.push_back ({ "avx2", VEN::audiofft::detail::avx2FftKernels() });
 #endif
     return v;
 }
@@ -244,7 +244,7 @@ TEST (AudioFFT, RoundTripAtOneMillionPoints)
     fft.ifft (back.data(), spec.re.data(), spec.im.data());
     // The spectrum is rounded to float, so the round trip carries about one
     // float rounding of the signal's RMS level.
-    EXPECT_LT (zervb::test::relativeError (back, x), 8 * FLOAT_EPS);
+    EXPECT_LT (VEN::test::relativeError (back, x), 8 * FLOAT_EPS);
 }
 
 TEST (AudioFFT, ReinitialisingKeepsResults)

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <vector>
 
-using fftconvolver::allocateZeroed;
-using fftconvolver::releaseZeroed;
+using VEN::fftconvolver::allocateZeroed;
+using VEN::fftconvolver::releaseZeroed;
 
 namespace
 {
@@ -57,9 +57,9 @@ TEST (PageAllocation, DeferredFaultInKeepsContents)
 {
     const size_t sizes[] = { (size_t { 1 } << 20) - 64, 8273664, (size_t { 8 } << 20) + 8 };
     std::vector<std::pair<unsigned char*, size_t>> blocks;
-    std::vector<fftconvolver::DeferredFaultIn::Range> ranges;
+    std::vector<VEN::fftconvolver::DeferredFaultIn::Range> ranges;
     {
-        fftconvolver::DeferredFaultIn later;
+        VEN::fftconvolver::DeferredFaultIn later;
         for (const size_t bytes : sizes)
             blocks.push_back ({ static_cast<unsigned char*> (allocateZeroed (bytes, 64)), bytes });
         ranges = later.take();
@@ -81,7 +81,7 @@ TEST (PageAllocation, DeferredFaultInKeepsContents)
         });
         EXPECT_TRUE (inside);
         EXPECT_EQ (range.bytes % (size_t { 2 } << 20), 0u);
-        fftconvolver::populate (range.start, range.bytes);
+        VEN::fftconvolver::populate (range.start, range.bytes);
     }
 
     for (const auto& [block, bytes] : blocks)
@@ -101,11 +101,11 @@ TEST (PageAllocation, PopulateFaultsInRangesThatDoNotStartOnAPage)
     const size_t spectrum = 65664;
     unsigned char* block = nullptr;
     {
-        fftconvolver::DeferredFaultIn later;
+        VEN::fftconvolver::DeferredFaultIn later;
         block = static_cast<unsigned char*> (allocateZeroed (bytes, 64));
         later.take();
     }
-    fftconvolver::useSmallPages (block, bytes);
+    VEN::fftconvolver::useSmallPages (block, bytes);
 
     const auto residentPages = [block] (size_t from, size_t to) {
         const size_t page = 4096;
@@ -116,8 +116,8 @@ TEST (PageAllocation, PopulateFaultsInRangesThatDoNotStartOnAPage)
     };
     ASSERT_EQ (residentPages (0, bytes), 0u) << "nothing is touched before populate";
 
-    fftconvolver::populate (block, 3 * spectrum);
-    fftconvolver::populate (block + 3 * spectrum, 5 * spectrum);
+    VEN::fftconvolver::populate (block, 3 * spectrum);
+    VEN::fftconvolver::populate (block + 3 * spectrum, 5 * spectrum);
     const size_t end = 8 * spectrum;
     EXPECT_EQ (residentPages (0, end), (end + 4095) / 4096);
     EXPECT_TRUE (std::all_of (block, block + bytes, [] (unsigned char b) { return b == 0; }));
@@ -139,9 +139,9 @@ TEST (PageAllocation, MediumBlocksShareDeferredHugePages)
         size_t alignment;
     };
     std::vector<Block> blocks;
-    std::vector<fftconvolver::DeferredFaultIn::Range> ranges;
+    std::vector<VEN::fftconvolver::DeferredFaultIn::Range> ranges;
     {
-        fftconvolver::DeferredFaultIn later;
+        VEN::fftconvolver::DeferredFaultIn later;
         for (size_t i = 0; i < 60; ++i)
         {
             const size_t bytes = sizes[i % std::size (sizes)];
@@ -172,7 +172,7 @@ TEST (PageAllocation, MediumBlocksShareDeferredHugePages)
     }
 
     for (const auto& range : ranges)
-        fftconvolver::populate (range.start, range.bytes);
+        VEN::fftconvolver::populate (range.start, range.bytes);
 
     // Every other block first, then the rest: a page outlives its first
     // blocks given back.
@@ -189,7 +189,7 @@ TEST (PageAllocation, MediumBlocksShareDeferredHugePages)
     // Later scopes, and allocations outside any, get zeros again.
     for (int round = 0; round < 2; ++round)
     {
-        fftconvolver::DeferredFaultIn again;
+        VEN::fftconvolver::DeferredFaultIn again;
         for (const size_t bytes : sizes)
         {
             auto* block = static_cast<unsigned char*> (allocateZeroed (bytes, 64));

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-using fftconvolver::ThreeStageConvolver;
+using VEN::fftconvolver::ThreeStageConvolver;
 using Scheduling = ThreeStageConvolver::TailScheduling;
-using namespace zervb::test;
+using namespace VEN::test;
 
 namespace
 {
@@ -116,7 +116,7 @@ TEST (TailSpread, EveryCallStaysWithinItsShareOfTheTailWork)
         const size_t segments = 10;
         const auto h = randomResponse ((2 + segments) * t, 43);
         const auto x = randomSignal (5 * t, 43);
-        audiofft::AudioFFT fft;
+        VEN::audiofft::AudioFFT fft;
         fft.init (2 * t);
         const WorkBound bound { segments, t + 1, fft.stepCount(), t / sizes.head, t };
         for (const std::vector<size_t>& pattern :

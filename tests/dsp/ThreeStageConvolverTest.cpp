@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-using fftconvolver::FFTConvolver;
-using fftconvolver::ThreeStageConvolver;
-using namespace zervb::test;
+using VEN::fftconvolver::FFTConvolver;
+using VEN::fftconvolver::ThreeStageConvolver;
+using namespace VEN::test;
 
 namespace
 {
@@ -308,7 +308,7 @@ TEST (ThreeStageConvolver, BorrowedTailHistorySoundsTheSame)
 
     for (auto scheduling : { ThreeStageConvolver::TailScheduling::Spread, ThreeStageConvolver::TailScheduling::AtOnce })
     {
-        fftconvolver::SpectrumPool pool;
+        VEN::fftconvolver::SpectrumPool pool;
         pool.init (64, T + 1);
         ThreeStageConvolver own, borrowing;
         for (auto* c : { &own, &borrowing })
@@ -332,7 +332,7 @@ TEST (ThreeStageConvolver, BorrowedTailHistorySoundsTheSame)
         EXPECT_EQ (inUseDuringSilence, 0u) << "all spectra back after a silence longer than the response";
         EXPECT_EQ (pool.missCount(), 0u);
 
-        fftconvolver::SpectrumPool fresh; // outlives the convolver that borrows from it
+        VEN::fftconvolver::SpectrumPool fresh; // outlives the convolver that borrows from it
         fresh.init (64, T + 1);
         ThreeStageConvolver again;
         again.setTailScheduling (scheduling);
@@ -342,7 +342,7 @@ TEST (ThreeStageConvolver, BorrowedTailHistorySoundsTheSame)
 
         // Borrowing from the start, for a convolver and one that follows it:
         // the same sound, and nothing taken before there is input.
-        fftconvolver::SpectrumPool fromStart;
+        VEN::fftconvolver::SpectrumPool fromStart;
         fromStart.init (128, T + 1);
         ThreeStageConvolver leader, follower;
         leader.setTailScheduling (scheduling);
@@ -354,7 +354,7 @@ TEST (ThreeStageConvolver, BorrowedTailHistorySoundsTheSame)
         EXPECT_EQ (processInChunks (follower, x, { 0 }), expected);
         EXPECT_EQ (fromStart.missCount(), 0u);
 
-        fftconvolver::SpectrumPool tiny;
+        VEN::fftconvolver::SpectrumPool tiny;
         tiny.init (2, T + 1);
         ThreeStageConvolver starved;
         starved.setTailScheduling (scheduling);

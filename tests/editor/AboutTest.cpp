@@ -4,7 +4,7 @@
 
 #include "EditorFixture.h"
 
-namespace EditorTest
+namespace VEN::EditorTest
 {
 namespace
 {
@@ -68,4 +68,4 @@ namespace
     }
 
 } // namespace
-} // namespace EditorTest
+} // namespace VEN::EditorTest

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-namespace EditorTest
+namespace VEN::EditorTest
 {
 
 WindowManagerAtoms::WindowManagerAtoms()
@@ -27,4 +27,4 @@ WindowManagerAtoms::~WindowManagerAtoms()
         XCloseDisplay (static_cast<Display*> (display));
 }
 
-} // namespace EditorTest
+} // namespace VEN::EditorTest

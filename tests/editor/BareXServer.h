@@ -1,6 +1,6 @@
 #pragma once
 
-namespace EditorTest
+namespace VEN::EditorTest
 {
 
 // JUCE only looks the window-manager atoms up, and sets window properties
@@ -21,4 +21,4 @@ private:
     void* display = nullptr;
 };
 
-} // namespace EditorTest
+} // namespace VEN::EditorTest

@@ -9,7 +9,7 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
-namespace EditorTest
+namespace VEN::EditorTest
 {
 namespace
 {
@@ -86,4 +86,4 @@ namespace
     }
 
 } // namespace
-} // namespace EditorTest
+} // namespace VEN::EditorTest

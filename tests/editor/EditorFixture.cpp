@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-namespace EditorTest
+namespace VEN::EditorTest
 {
 
 void EditorFixture::SetUp()
@@ -74,4 +74,4 @@ void dragInWindow (juce::Component& window, juce::Point<int> from, juce::Point<i
     send (to, {});
 }
 
-} // namespace EditorTest
+} // namespace VEN::EditorTest

@@ -7,7 +7,7 @@
 #include "ZERVBEditor.h"
 #include "ZERVBProcessor.h"
 
-namespace EditorTest
+namespace VEN::EditorTest
 {
 
 // A processor and (on demand) its editor; leaves the settings folder empty
@@ -39,4 +39,4 @@ juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> po
 // from == to makes a plain click.
 void dragInWindow (juce::Component& window, juce::Point<int> from, juce::Point<int> to);
 
-} // namespace EditorTest
+} // namespace VEN::EditorTest

@@ -21,7 +21,7 @@ int main (int argc, char** argv)
 
     int result = 0;
     {
-        const EditorTest::WindowManagerAtoms atoms;
+        const VEN::EditorTest::WindowManagerAtoms atoms;
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
         juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);

@@ -3,7 +3,7 @@
 #include "EditorFixture.h"
 #include "FilmStrip.h"
 
-namespace EditorTest
+namespace VEN::EditorTest
 {
 namespace
 {
@@ -140,4 +140,4 @@ TEST_F (FrameSelectionTest, EditorFeedsTheMetersFromTheEngine)
 }
 
 } // namespace
-} // namespace EditorTest
+} // namespace VEN::EditorTest

@@ -8,7 +8,7 @@
 
 #include <random>
 
-namespace EditorTest
+namespace VEN::EditorTest
 {
 namespace
 {
@@ -101,7 +101,7 @@ namespace
         juce::MemoryBlock good;
         processor.getStateInformation (good);
 
-        for (const auto& corrupt : zervb::test::corruptStates (good, 5u, 200))
+        for (const auto& corrupt : VEN::test::corruptStates (good, 5u, 200))
         {
             processor.setStateInformation (corrupt.blob.getData(), (int) corrupt.blob.getSize());
             const auto text = VEN::PresetFile::createText ("ZE-RVB", e.getKnobs(), e.getToggles(), processor.getParameters());
@@ -121,4 +121,4 @@ namespace
     }
 
 } // namespace
-} // namespace EditorTest
+} // namespace VEN::EditorTest

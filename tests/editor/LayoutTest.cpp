@@ -4,7 +4,7 @@
 
 #include "EditorFixture.h"
 
-namespace EditorTest
+namespace VEN::EditorTest
 {
 namespace
 {
@@ -148,4 +148,4 @@ TEST_F (LayoutTest, MetersSitInTheMeterWindowsAndStartTheTimer)
 }
 
 } // namespace
-} // namespace EditorTest
+} // namespace VEN::EditorTest

@@ -2,7 +2,7 @@
 
 #include "EditorFixture.h"
 
-namespace EditorTest
+namespace VEN::EditorTest
 {
 namespace
 {
@@ -96,4 +96,4 @@ namespace
     }
 
 } // namespace
-} // namespace EditorTest
+} // namespace VEN::EditorTest

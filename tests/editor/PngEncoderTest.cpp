@@ -12,7 +12,7 @@
 #include "PngEncoder.h"
 #include "StraightPixels.h"
 
-namespace EditorTest
+namespace VEN::EditorTest
 {
 namespace
 {
@@ -36,7 +36,7 @@ namespace
 
     // What a reader makes of a straight pixel: premultiplied when the file has
     // alpha, as JUCE keeps ARGB images.
-    juce::PixelARGB expectedPixel (const PngEncode::Rgba& pixels, int x, int y, bool hasAlpha)
+    juce::PixelARGB expectedPixel (const VEN::PngEncode::Rgba& pixels, int x, int y, bool hasAlpha)
     {
         const auto* p = &pixels.bytes[4 * ((size_t) y * (size_t) pixels.width + (size_t) x)];
         juce::PixelARGB pixel (hasAlpha ? p[3] : 0xff, p[0], p[1], p[2]);
@@ -44,9 +44,9 @@ namespace
         return pixel;
     }
 
-    void expectDecodesTo (const PngEncode::Rgba& pixels, bool hasAlpha)
+    void expectDecodesTo (const VEN::PngEncode::Rgba& pixels, bool hasAlpha)
     {
-        const auto png = PngEncode::encode (pixels, hasAlpha);
+        const auto png = VEN::PngEncode::encode (pixels, hasAlpha);
         ASSERT_FALSE (png.empty());
         const auto image = decode (png);
         ASSERT_TRUE (image.isValid());
@@ -72,9 +72,9 @@ namespace
         return png.size() > 25 ? png[25] : -1; // IHDR's colour type byte
     }
 
-    PngEncode::Rgba makePixels (int width, int height, const std::function<std::array<std::uint8_t, 4> (int, int)>& pixelAt)
+    VEN::PngEncode::Rgba makePixels (int width, int height, const std::function<std::array<std::uint8_t, 4> (int, int)>& pixelAt)
     {
-        PngEncode::Rgba pixels { width, height, {} };
+        VEN::PngEncode::Rgba pixels { width, height, {} };
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
             {
@@ -108,8 +108,8 @@ namespace
     {
         const std::array<std::array<std::uint8_t, 4>, 4> colours { { { 200, 10, 10, 255 }, { 0, 0, 0, 0 }, { 10, 200, 10, 128 }, { 1, 2, 3, 255 } } };
         const auto pixels = makePixels (90, 50, [&] (int x, int y) { return colours[size_t ((x / 7 + y / 5) % 4)]; });
-        EXPECT_EQ (colourTypeOf (PngEncode::encode (pixels, true)), 3);
-        EXPECT_EQ (colourTypeOf (PngEncode::encode (pixels, false)), 3);
+        EXPECT_EQ (colourTypeOf (VEN::PngEncode::encode (pixels, true)), 3);
+        EXPECT_EQ (colourTypeOf (VEN::PngEncode::encode (pixels, false)), 3);
         expectDecodesTo (pixels, true);
         expectDecodesTo (pixels, false);
     }
@@ -120,8 +120,8 @@ namespace
             const auto v = std::uint8_t ((x * 7 + y * 3) % 256);
             return std::array<std::uint8_t, 4> { v, v, v, std::uint8_t (x % 256) };
         });
-        EXPECT_EQ (colourTypeOf (PngEncode::encode (pixels, true)), 4);
-        EXPECT_EQ (colourTypeOf (PngEncode::encode (pixels, false)), 0);
+        EXPECT_EQ (colourTypeOf (VEN::PngEncode::encode (pixels, true)), 4);
+        EXPECT_EQ (colourTypeOf (VEN::PngEncode::encode (pixels, false)), 0);
         expectDecodesTo (pixels, true);
         expectDecodesTo (pixels, false);
     }
@@ -140,8 +140,8 @@ namespace
 
     TEST (PngEncoder, NothingForAnEmptyOrMismatchedImage)
     {
-        EXPECT_TRUE (PngEncode::encode ({}, true).empty());
-        EXPECT_TRUE (PngEncode::encode ({ 4, 4, std::vector<std::uint8_t> (15) }, true).empty());
+        EXPECT_TRUE (VEN::PngEncode::encode ({}, true).empty());
+        EXPECT_TRUE (VEN::PngEncode::encode ({ 4, 4, std::vector<std::uint8_t> (15) }, true).empty());
     }
 
     // A drawn picture (antialiased edges, translucent layers, gradients) decodes
@@ -164,7 +164,7 @@ namespace
             juce::MemoryOutputStream juceFile;
             ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, juceFile));
             const auto reference = juce::ImageFileFormat::loadFrom (juceFile.getData(), juceFile.getDataSize());
-            const auto ours = decode (PngEncode::encode (ArtGen::straightPixels (picture), picture.hasAlphaChannel()));
+            const auto ours = decode (VEN::PngEncode::encode (VEN::ArtGen::straightPixels (picture), picture.hasAlphaChannel()));
             ASSERT_TRUE (ours.isValid());
             ASSERT_EQ (ours.getFormat(), reference.getFormat());
 
@@ -179,4 +179,4 @@ namespace
     }
 
 } // namespace
-} // namespace EditorTest
+} // namespace VEN::EditorTest

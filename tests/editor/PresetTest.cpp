@@ -9,7 +9,7 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
-namespace EditorTest
+namespace VEN::EditorTest
 {
 namespace
 {
@@ -108,4 +108,4 @@ namespace
     }
 
 } // namespace
-} // namespace EditorTest
+} // namespace VEN::EditorTest

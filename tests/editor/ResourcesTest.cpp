@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-namespace EditorTest
+namespace VEN::EditorTest
 {
 namespace
 {
@@ -162,4 +162,4 @@ namespace
     }
 
 } // namespace
-} // namespace EditorTest
+} // namespace VEN::EditorTest

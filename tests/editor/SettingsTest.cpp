@@ -4,7 +4,7 @@
 #include "EditorFixture.h"
 #include "SettingsFile.h"
 
-namespace EditorTest
+namespace VEN::EditorTest
 {
 namespace
 {
@@ -183,4 +183,4 @@ TEST_F (SettingsTest, APlainFileInThePlaceOfTheFolderIsLeftAlone)
 }
 
 } // namespace
-} // namespace EditorTest
+} // namespace VEN::EditorTest

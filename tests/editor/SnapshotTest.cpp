@@ -4,7 +4,7 @@
 
 #include "EditorFixture.h"
 
-namespace EditorTest
+namespace VEN::EditorTest
 {
 namespace
 {
@@ -103,4 +103,4 @@ namespace
     }
 
 } // namespace
-} // namespace EditorTest
+} // namespace VEN::EditorTest

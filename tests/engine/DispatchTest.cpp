@@ -15,7 +15,7 @@
 namespace
 {
 
-using namespace zervb::enginetest;
+using namespace VEN::enginetest;
 using VEN::ZERVBDsp;
 
 constexpr double fs = 48000.0;

@@ -5,7 +5,7 @@
 #include <complex>
 #include <random>
 
-namespace zervb::enginetest
+namespace VEN::enginetest
 {
 
 std::unique_ptr<Engine> makeEngine (double sampleRate, int blockSize, int numInputs, int numOutputs)
@@ -189,4 +189,4 @@ std::vector<float> sparseResponse (std::size_t length, std::initializer_list<std
     return ir;
 }
 
-} // namespace zervb::enginetest
+} // namespace VEN::enginetest

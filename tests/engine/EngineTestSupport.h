@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-namespace zervb::enginetest
+namespace VEN::enginetest
 {
 
 using Channels = std::vector<std::vector<float>>;
@@ -96,4 +96,4 @@ int blocksUntilLoad (Engine& dsp, int blockSize, int limit = 100000);
 // A response with `taps` (position, gain) and `length` samples.
 std::vector<float> sparseResponse (std::size_t length, std::initializer_list<std::pair<std::size_t, float>> taps);
 
-} // namespace zervb::enginetest
+} // namespace VEN::enginetest

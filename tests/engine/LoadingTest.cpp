@@ -14,7 +14,7 @@
 namespace
 {
 
-using namespace zervb::enginetest;
+using namespace VEN::enginetest;
 using VEN::ZERVBDsp;
 
 struct WaitCase
@@ -432,7 +432,7 @@ TEST (Decay, ShortResponseSilencesTheRestOfTheSlot)
 namespace
 {
 
-using namespace zervb::enginetest;
+using namespace VEN::enginetest;
 
 double rmsDbfs (const Channels& channels, std::size_t from)
 {
@@ -500,7 +500,7 @@ TEST (SlotReuse, SilenceInGivesSilenceOutAfterAnySequenceOfLoads)
 namespace
 {
 
-using namespace zervb::enginetest;
+using namespace VEN::enginetest;
 
 // The tail stages' shared input history is sized for the worst a player can
 // do: changing the spring again as soon as each load happens, with the

@@ -27,7 +27,7 @@
 namespace
 {
 
-using namespace zervb::enginetest;
+using namespace VEN::enginetest;
 using VEN::ZERVBDsp;
 
 struct FamilyCase
@@ -744,8 +744,8 @@ TEST (Bank, EnginesAtOneRateShareTheirResponses)
     for (const double rate : { 48000.0, 96000.0, 32000.0 })
     {
         SCOPED_TRACE (rate);
-        auto a = zervb::enginetest::makeEngine (rate, 512);
-        auto b = zervb::enginetest::makeEngine (rate, 64);
+        auto a = VEN::enginetest::makeEngine (rate, 512);
+        auto b = VEN::enginetest::makeEngine (rate, 64);
 
         for (std::size_t k = 0; k < probe (*a).bank().size(); ++k)
         {

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <vector>
 
-namespace zervb::enginetest
+namespace VEN::enginetest
 {
 
 class ReferenceChain
@@ -212,4 +212,4 @@ private:
     std::array<std::vector<float>, 2> convolverInput;
 };
 
-} // namespace zervb::enginetest
+} // namespace VEN::enginetest

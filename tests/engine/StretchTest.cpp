@@ -17,7 +17,7 @@ using VEN::DSP::TWO_PI;
 
 TEST (Stretch, RatioOneReturnsTheInputFollowedByZeros)
 {
-    const auto ir = zervb::test::randomResponse (1000, 31);
+    const auto ir = VEN::test::randomResponse (1000, 31);
     Stretcher stretcher;
     const float* out = stretcher.stretch (ir.data(), ir.size(), 1.0);
     ASSERT_EQ (stretcher.getStretchLength(), 2048u);
@@ -37,7 +37,7 @@ TEST (Stretch, Lengths)
     const Case cases[] = { { 1000, 2.0, 4096 }, { 1024, 2.0, 4096 }, { 1025, 2.0, 8192 }, { 1, 2.0, 4 },
                            { 0, 2.0, 2 },       { 0, 1.0, 2 },       { 3, 1.0, 8 },       { 1000, 0.5, 1024 } };
     // clang-format on
-    const auto ir = zervb::test::randomResponse (1025, 32);
+    const auto ir = VEN::test::randomResponse (1025, 32);
     for (const Case& c : cases)
     {
         Stretcher stretcher;
@@ -167,7 +167,7 @@ TEST (Stretch, MatchesTheDefinitionThroughLengthsAndRatios)
         double ratio;
     };
     const Case cases[] = { { 300, 2.0 }, { 100, 2.0 }, { 200, 0.5 }, { 77, 3.0 }, { 300, 1.0 }, { 64, 2.0 } };
-    const auto ir = zervb::test::randomResponse (300, 34);
+    const auto ir = VEN::test::randomResponse (300, 34);
     Stretcher stretcher;
     for (const Case& c : cases)
     {
@@ -175,7 +175,7 @@ TEST (Stretch, MatchesTheDefinitionThroughLengthsAndRatios)
         const auto expected = referenceStretch (ir, c.irLen, c.ratio);
         const float* out = stretcher.stretch (ir.data(), c.irLen, c.ratio);
         ASSERT_EQ (stretcher.getStretchLength(), expected.size());
-        EXPECT_LT (zervb::test::relativeError (std::vector<float> (out, out + expected.size()), expected), 1e-5);
+        EXPECT_LT (VEN::test::relativeError (std::vector<float> (out, out + expected.size()), expected), 1e-5);
     }
 }
 
@@ -193,7 +193,7 @@ TEST (Stretch, ReusedStretcherGivesWhatAFreshOneGives)
     const Case cases[] = { { 40000, 2.0 }, { 9000, 2.0 }, { 40000, 2.0 }, { 3000, 0.5 }, { 1, 2.0 }, { 0, 2.0 },
                            { 2500, 1.0 }, { 5000, 3.0 }, { 60000, 0.25 }, { 700, 2.0 }, { 16384, 2.0 } };
     // clang-format on
-    const auto ir = zervb::test::randomResponse (60000, 33);
+    const auto ir = VEN::test::randomResponse (60000, 33);
     Stretcher reused;
     for (const Case& c : cases)
     {

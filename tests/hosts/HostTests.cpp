@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-using zervb::test::findParameter;
-using zervb::test::HostedPlugin;
-using zervb::test::runBlocks;
+using VEN::test::findParameter;
+using VEN::test::HostedPlugin;
+using VEN::test::runBlocks;
 using Format = HostedPlugin::Format;
 
 namespace
@@ -102,7 +102,7 @@ TEST_P (Hosted, ListsAndRecallsTheFactoryPrograms)
     ASSERT_NE (mix, nullptr);
     // The host rereads the values when the plug-in's notice reaches its
     // event loop.
-    zervb::test::pumpMessagesUntil ([&] { return std::abs (spring->getValue() - 0.4f) < 1.0e-6f; });
+    VEN::test::pumpMessagesUntil ([&] { return std::abs (spring->getValue() - 0.4f) < 1.0e-6f; });
     EXPECT_NEAR (spring->getValue(), 0.4f, 1.0e-6f) << "Spring C";
     EXPECT_NEAR (mix->getValue(), 0.28651f, 1.0e-5f);
     plugin->releaseResources();

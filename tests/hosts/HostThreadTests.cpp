@@ -7,8 +7,8 @@
 namespace
 {
 
-using namespace zervb::test::threads;
-using zervb::test::HostedPlugin;
+using namespace VEN::test::threads;
+using VEN::test::HostedPlugin;
 using Format = HostedPlugin::Format;
 
 // The values the plug-in itself holds, read from the session state it
@@ -63,7 +63,7 @@ Host hostedHost (Format format)
     // (and, for VST3, to its controller through the message thread).
     host.automate = [] (juce::AudioProcessorParameter& p, float v) { p.setValue (v); };
     host.move = host.automate;
-    host.idle = [] { zervb::test::pumpMessages (2); };
+    host.idle = [] { VEN::test::pumpMessages (2); };
     host.valueOf = savedValue;
     return host;
 }

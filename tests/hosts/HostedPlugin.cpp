@@ -7,7 +7,7 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
-namespace zervb::test
+namespace VEN::test
 {
 
 namespace
@@ -94,4 +94,4 @@ void runBlocks (juce::AudioPluginInstance& instance, int blocks)
     }
 }
 
-} // namespace zervb::test
+} // namespace VEN::test

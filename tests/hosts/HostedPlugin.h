@@ -6,7 +6,7 @@
 #include <memory>
 #include <ostream>
 
-namespace zervb::test
+namespace VEN::test
 {
 
 // The built plug-in, loaded from its bundle through JUCE's own hosting code
@@ -43,4 +43,4 @@ bool pumpMessagesUntil (const std::function<bool()>& arrived, int limitMilliseco
 // host's controller through the message thread), as in a running DAW.
 void runBlocks (juce::AudioPluginInstance& instance, int blocks = 4);
 
-} // namespace zervb::test
+} // namespace VEN::test

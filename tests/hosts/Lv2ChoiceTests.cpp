@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-using zervb::test::findParameter;
-using zervb::test::HostedPlugin;
-using zervb::test::runBlocks;
+using VEN::test::findParameter;
+using VEN::test::HostedPlugin;
+using VEN::test::runBlocks;
 
 namespace
 {

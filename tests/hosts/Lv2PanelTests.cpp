@@ -10,10 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 
-using zervb::test::findParameter;
-using zervb::test::HostedPlugin;
-using zervb::test::pumpMessagesUntil;
-using zervb::test::runBlocks;
+using VEN::test::findParameter;
+using VEN::test::HostedPlugin;
+using VEN::test::pumpMessagesUntil;
+using VEN::test::runBlocks;
 
 namespace
 {
@@ -23,7 +23,7 @@ TEST (Lv2Panel, APartnerTheLinkMovesReachesTheHostsControl)
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "the panel needs a display";
 
-    const EditorTest::WindowManagerAtoms atoms;
+    const VEN::EditorTest::WindowManagerAtoms atoms;
     juce::String error;
     auto plugin = HostedPlugin::load (HostedPlugin::Format::lv2, 48000.0, 512, error);
     ASSERT_NE (plugin, nullptr) << error;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using zervb::test::HostedPlugin;
+using VEN::test::HostedPlugin;
 using Format = HostedPlugin::Format;
 
 namespace
@@ -41,15 +41,15 @@ TEST_P (RenderEquality, HostedPluginMatchesTheRenderer)
     renderer.waitForProcessToFinish (120000);
     ASSERT_EQ (renderer.getExitCode(), 0u) << log;
 
-    const auto expected = zervb::cli::readAudioFile (rendered);
+    const auto expected = VEN::cli::readAudioFile (rendered);
     scratch.deleteRecursively();
     ASSERT_EQ (expected.error, "");
 
     juce::String error;
-    auto plugin = HostedPlugin::load (c.format, zervb::cli::demoSampleRate, c.blockSize, error);
+    auto plugin = HostedPlugin::load (c.format, VEN::cli::demoSampleRate, c.blockSize, error);
     ASSERT_NE (plugin, nullptr) << error;
 
-    zervb::cli::RenderOptions options;
+    VEN::cli::RenderOptions options;
     options.program = c.program;
     options.blockSize = c.blockSize;
     options.tailSeconds = 1.5;
@@ -57,14 +57,14 @@ TEST_P (RenderEquality, HostedPluginMatchesTheRenderer)
     // LV2 ports are fixed by the bundle's description (stereo in and out), so
     // that host gets the mono phrase on both inputs, which the plug-in
     // processes exactly as it does a mono input feeding a stereo output.
-    const auto phrase = zervb::cli::makeDemoPhrase (zervb::cli::demoSampleRate);
+    const auto phrase = VEN::cli::makeDemoPhrase (VEN::cli::demoSampleRate);
     juce::AudioBuffer<float> input (c.format == Format::lv2 ? 2 : 1, phrase.getNumSamples());
     for (int ch = 0; ch < input.getNumChannels(); ++ch)
         input.copyFrom (ch, 0, phrase, 0, 0, phrase.getNumSamples());
 
-    const auto hosted = zervb::cli::renderThroughProcessor (
-        *plugin, input, zervb::cli::demoSampleRate, options,
-        [&options] (juce::AudioProcessor& p) { return zervb::cli::applyOptions (p, options); });
+    const auto hosted = VEN::cli::renderThroughProcessor (
+        *plugin, input, VEN::cli::demoSampleRate, options,
+        [&options] (juce::AudioProcessor& p) { return VEN::cli::applyOptions (p, options); });
     ASSERT_EQ (hosted.error, "");
 
     ASSERT_EQ (hosted.output.getNumChannels(), expected.samples.getNumChannels());

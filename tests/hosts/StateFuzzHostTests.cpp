@@ -12,7 +12,7 @@
 namespace
 {
 
-using zervb::test::HostedPlugin;
+using VEN::test::HostedPlugin;
 
 // The host's own state format for a VST3: the component's bytes (our blob)
 // in base64 inside its XML wrapper.
@@ -45,7 +45,7 @@ TEST (HostedStateFuzz, CorruptSessionsNeverReachTheHostOrTheAudioAsNonFiniteValu
     // the result depend on the levels' offset before the restore), so the
     // session that comes back exactly after anything is one that switches
     // "Link" off before its levels.
-    const auto good = zervb::test::blobFor (
+    const auto good = VEN::test::blobFor (
         R"(<?xml version="1.0" encoding="UTF-8"?> <OK><PARAM id="Link" value="0"/><PARAM id="Mix" value="0.8"/><PARAM id="Spring" value="3"/><PARAM id="Decay" value="0.6"/><PARAM id="Output B" value="0.3"/></OK>)");
     plugin->setStateInformation (hostStateAround (good).getData(), (int) hostStateAround (good).getSize());
     juce::MemoryBlock goodComponent;
@@ -63,7 +63,7 @@ TEST (HostedStateFuzz, CorruptSessionsNeverReachTheHostOrTheAudioAsNonFiniteValu
     juce::Random noise (3);
     int nonFiniteValues = 0, nonFiniteBlocks = 0, inexact = 0, blobs = 0;
 
-    for (const auto& corrupt : zervb::test::corruptStates (goodComponent, 11u, 240))
+    for (const auto& corrupt : VEN::test::corruptStates (goodComponent, 11u, 240))
     {
         const auto state = hostStateAround (corrupt.blob);
         plugin->setStateInformation (state.getData(), (int) state.getSize());

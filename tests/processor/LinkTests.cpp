@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-using namespace zervb::test;
+using namespace VEN::test;
 
 namespace
 {

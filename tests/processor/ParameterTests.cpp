@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace zervb::test;
+using namespace VEN::test;
 
 namespace
 {

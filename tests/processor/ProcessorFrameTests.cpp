@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-using namespace zervb::test;
+using namespace VEN::test;
 
 namespace
 {

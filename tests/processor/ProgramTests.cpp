@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace zervb::test;
+using namespace VEN::test;
 
 namespace
 {
@@ -46,7 +46,7 @@ struct Ready : RecordingProcessor
     Ready()
     {
         prepareToPlay (48000.0, 64);
-        zervb::test::runBlock (*this);
+        VEN::test::runBlock (*this);
     }
 };
 

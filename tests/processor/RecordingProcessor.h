@@ -12,7 +12,7 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
-namespace zervb::test
+namespace VEN::test
 {
 
 // An engine that remembers what the processor hands it.
@@ -103,4 +103,4 @@ void runBlock (VEN::BaseProcessor& p, int channels = 2, int samples = 64)
     p.processBlock (buffer, midi);
 }
 
-} // namespace zervb::test
+} // namespace VEN::test

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-using namespace zervb::test;
+using namespace VEN::test;
 
 namespace
 {

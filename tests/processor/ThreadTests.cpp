@@ -7,7 +7,7 @@
 namespace
 {
 
-using namespace zervb::test::threads;
+using namespace VEN::test::threads;
 
 Host processorHost()
 {
@@ -20,7 +20,7 @@ Host processorHost()
     host.automate = [] (juce::AudioProcessorParameter& p, float v) { p.setValueNotifyingHost (v); };
     host.move = host.automate;
     host.idle = [] {
-        zervb::test::deliverMessages();
+        VEN::test::deliverMessages();
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     };
     host.valueOf = [] (juce::AudioProcessor& p, const juce::String& name) { return parameterNamed (p, name)->getValue(); };

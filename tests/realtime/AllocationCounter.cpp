@@ -61,7 +61,7 @@ void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
 
-namespace zervb::test
+namespace VEN::test
 {
 
 AllocationCounter::AllocationCounter() : start (allocations), releaseStart (heapReleases) { ++countingDepth; }
@@ -69,4 +69,4 @@ AllocationCounter::~AllocationCounter() { --countingDepth; }
 std::size_t AllocationCounter::count() const { return allocations - start; }
 std::size_t AllocationCounter::releases() const { return heapReleases - releaseStart; }
 
-} // namespace zervb::test
+} // namespace VEN::test

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace zervb::test
+namespace VEN::test
 {
 
 // Counts heap allocations and releases made on the calling thread while a
@@ -20,4 +20,4 @@ private:
     std::size_t start, releaseStart;
 };
 
-} // namespace zervb::test
+} // namespace VEN::test

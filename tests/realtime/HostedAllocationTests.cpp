@@ -11,7 +11,7 @@
 
 #include <random>
 
-using zervb::test::HostedPlugin;
+using VEN::test::HostedPlugin;
 using Format = HostedPlugin::Format;
 
 namespace
@@ -57,7 +57,7 @@ TEST_P (HostedProcessing, AllocatesNothingAfterPreparation)
 
             if (counted)
             {
-                const zervb::test::AllocationCounter counter;
+                const VEN::test::AllocationCounter counter;
                 plugin->processBlock (buffer, midi);
                 allocations += counter.count();
                 releases += counter.releases();
@@ -69,7 +69,7 @@ TEST_P (HostedProcessing, AllocatesNothingAfterPreparation)
                 plugin->processBlock (buffer, midi);
             }
 
-            zervb::test::pumpMessages (1);
+            VEN::test::pumpMessages (1);
         }
     };
 

@@ -100,7 +100,7 @@ TEST (Realtime, ProcessingAllocatesNothingAfterPreparation)
     Signal signal (512);
     runBlock (dsp, signal, 512); // outside the count: the first block after preparation
 
-    zervb::test::AllocationCounter allocations;
+    VEN::test::AllocationCounter allocations;
 
     // Every parameter over its range, in single and double precision.
     for (int index = 0; index < VEN::numZERVBParameters; ++index)
@@ -141,7 +141,7 @@ TEST (Realtime, WithoutASpringBankProcessingAllocatesNothing)
     Signal signal (512);
     runBlock (dsp, signal, 512);
 
-    zervb::test::AllocationCounter allocations;
+    VEN::test::AllocationCounter allocations;
     for (int index = 0; index < VEN::numZERVBParameters; ++index)
         for (float value : { 0.0f, 1.0f, 5.0f })
         {

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace zervb::sound
+namespace VEN::sound
 {
 
 namespace
@@ -57,7 +57,7 @@ uint64_t arithmeticFingerprint()
         state = state * 1664525u + 1013904223u;
         x = (float) ((double) state / 4294967296.0 - 0.5);
     }
-    audiofft::AudioFFT fft;
+    VEN::audiofft::AudioFFT fft;
     fft.init (signal.size());
     fft.fft (signal.data(), re.data(), im.data());
     fft.ifft (back.data(), re.data(), im.data());
@@ -230,4 +230,4 @@ std::vector<ReferenceRender> readReferences (const juce::File& file, juce::Strin
     return references;
 }
 
-} // namespace zervb::sound
+} // namespace VEN::sound

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zervb::sound
+namespace VEN::sound
 {
 
 struct RenderCase
@@ -61,4 +61,4 @@ ReferenceRender keepWindows (const RenderCase& c, const juce::AudioBuffer<float>
 bool writeReferences (const juce::File& file, const std::vector<ReferenceRender>& references);
 std::vector<ReferenceRender> readReferences (const juce::File& file, juce::String& error);
 
-} // namespace zervb::sound
+} // namespace VEN::sound

@@ -9,19 +9,19 @@
 
 #include <cmath>
 
-namespace zervb::sound
+namespace VEN::sound
 {
 // gtest finds it beside RenderCase.
 void PrintTo (const RenderCase& c, std::ostream* out)
 {
     *out << "program " << c.program << " at " << c.sampleRate << " Hz, blocks of " << c.blockSize;
 }
-} // namespace zervb::sound
+} // namespace VEN::sound
 
 namespace
 {
 
-using namespace zervb::sound;
+using namespace VEN::sound;
 
 const std::vector<ReferenceRender>& references()
 {

@@ -18,7 +18,7 @@
 namespace
 {
 
-using zervb::cli::RenderOptions;
+using VEN::cli::RenderOptions;
 
 // The sound starts once a program's spring has long finished loading, and is
 // measured once the wet level has built up.
@@ -81,8 +81,8 @@ double wetLevelDb (int program, Signal signal, double rate)
     options.tailSeconds = 0.0;
 
     const auto input = makeSignal (signal, rate);
-    const auto result = zervb::cli::renderThroughProcessor (
-        processor, input, rate, options, [&] (juce::AudioProcessor& p) { return zervb::cli::applyOptions (p, options); });
+    const auto result = VEN::cli::renderThroughProcessor (
+        processor, input, rate, options, [&] (juce::AudioProcessor& p) { return VEN::cli::applyOptions (p, options); });
     EXPECT_EQ (result.error, "");
 
     const int from = (int) (measuredFrom * rate);

@@ -12,19 +12,19 @@ int main (int argc, char** argv)
 
     if (argc == 3 && juce::String (argv[1]) == "--write-references")
     {
-        std::vector<zervb::sound::ReferenceRender> references;
-        for (const auto& c : zervb::sound::renderCases())
-            references.push_back (zervb::sound::keepWindows (c, zervb::sound::renderProgram (c)));
-        return zervb::sound::writeReferences (juce::File (argv[2]), references) ? 0 : 1;
+        std::vector<VEN::sound::ReferenceRender> references;
+        for (const auto& c : VEN::sound::renderCases())
+            references.push_back (VEN::sound::keepWindows (c, VEN::sound::renderProgram (c)));
+        return VEN::sound::writeReferences (juce::File (argv[2]), references) ? 0 : 1;
     }
 
     if (argc == 3 && juce::String (argv[1]) == "--write-hashes")
     {
-        zervb::sound::RenderHashes hashes;
-        hashes.fingerprint = zervb::sound::arithmeticFingerprint();
-        for (const auto& c : zervb::sound::renderCases())
-            hashes.hashes.push_back ({ c, zervb::sound::renderHash (zervb::sound::renderProgram (c)) });
-        return zervb::sound::writeHashes (juce::File (argv[2]), hashes) ? 0 : 1;
+        VEN::sound::RenderHashes hashes;
+        hashes.fingerprint = VEN::sound::arithmeticFingerprint();
+        for (const auto& c : VEN::sound::renderCases())
+            hashes.hashes.push_back ({ c, VEN::sound::renderHash (VEN::sound::renderProgram (c)) });
+        return VEN::sound::writeHashes (juce::File (argv[2]), hashes) ? 0 : 1;
     }
 
     testing::InitGoogleTest (&argc, argv);

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-namespace zervb::test::threads
+namespace VEN::test::threads
 {
 
 class Watchdog
@@ -451,4 +451,4 @@ inline void aDozenInstances (const Host& host)
     plugins.clear();
 }
 
-} // namespace zervb::test::threads
+} // namespace VEN::test::threads

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-namespace zervb::test
+namespace VEN::test
 {
 
 inline std::vector<float> randomSignal (size_t n, unsigned seed)
@@ -82,4 +82,4 @@ std::vector<float> processInChunks (Convolver& conv, const std::vector<float>& x
     return y;
 }
 
-} // namespace zervb::test
+} // namespace VEN::test

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-namespace zervb::test
+namespace VEN::test
 {
 
 // The wrapper hosts store: magic, length, the document, a closing zero byte.
@@ -148,4 +148,4 @@ inline std::vector<CorruptState> corruptStates (const juce::MemoryBlock& good, u
     return states;
 }
 
-} // namespace zervb::test
+} // namespace VEN::test

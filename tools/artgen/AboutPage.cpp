@@ -4,7 +4,7 @@
 #include "Drawing.h"
 #include "Palette.h"
 
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 namespace
@@ -88,4 +88,4 @@ juce::Image drawAboutPage (const Fonts& fonts, int widthPixels, int heightPixels
     return image;
 }
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

@@ -2,10 +2,10 @@
 
 #include "ArtFonts.h"
 
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 // The about page: identity, a drawn spring, credits and licence.
 juce::Image drawAboutPage (const Fonts& fonts, int widthPixels, int heightPixels);
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

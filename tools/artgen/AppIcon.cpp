@@ -3,7 +3,7 @@
 #include "Drawing.h"
 #include "Palette.h"
 
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 namespace
@@ -98,4 +98,4 @@ juce::Image drawAppIcon (int size)
     return image;
 }
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

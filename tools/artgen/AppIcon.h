@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 // The program's icon for the desktop menu: a brushed-aluminium tile with a
@@ -10,4 +10,4 @@ namespace ArtGen
 // (never scaled down) so that small sizes stay crisp.
 juce::Image drawAppIcon (int size);
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

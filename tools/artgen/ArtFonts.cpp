@@ -1,6 +1,6 @@
 #include "ArtFonts.h"
 
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 static juce::Typeface::Ptr loadTypeface (const juce::File& file)
@@ -29,4 +29,4 @@ juce::Font Fonts::make (const juce::Typeface::Ptr& typeface, float height, float
     return font;
 }
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

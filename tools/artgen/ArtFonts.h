@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 // The typefaces the artwork is printed with, loaded from font files so the
@@ -17,4 +17,4 @@ struct Fonts
     static juce::Font make (const juce::Typeface::Ptr& typeface, float height, float extraKerning = 0.0f);
 };
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

@@ -3,7 +3,7 @@
 #include "Drawing.h"
 #include "Palette.h"
 
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 namespace
@@ -74,4 +74,4 @@ juce::Image drawSettingsStrip()
     });
 }
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

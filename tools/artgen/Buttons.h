@@ -2,7 +2,7 @@
 
 #include "ArtFonts.h"
 
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 // Bottom-bar buttons, two frames each: normal, pressed.
@@ -12,4 +12,4 @@ juce::Image drawSettingsStrip();
 // The maker's mark: three overlapping rings.
 void drawVennMark (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float thickness);
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

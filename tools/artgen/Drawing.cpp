@@ -2,7 +2,7 @@
 
 #include "Palette.h"
 
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 juce::Image makeImage (int width, int height, bool opaque)
@@ -99,4 +99,4 @@ void drawTurnedCap (juce::Graphics& g, juce::Point<float> centre, float radius)
     g.drawEllipse (area.reduced (0.8f), 0.35f);
 }
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

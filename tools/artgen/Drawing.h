@@ -6,7 +6,7 @@
 
 // Small drawing helpers shared by the pictures. Everything is drawn in base
 // pixels on a graphics context already scaled to the picture's 2x pixels.
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 // Deterministic noise, so every build draws the same pixels.
@@ -48,4 +48,4 @@ void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius, floa
 // Concentric machining rings on a round metal cap.
 void drawTurnedCap (juce::Graphics& g, juce::Point<float> centre, float radius);
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

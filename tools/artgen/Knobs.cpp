@@ -3,7 +3,7 @@
 #include "Drawing.h"
 #include "Palette.h"
 
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 namespace
@@ -175,4 +175,4 @@ juce::Image drawSelectorKnobStrip (int frames)
     });
 }
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 // Radii in base pixels, shared with the panel so scales sit just outside.
@@ -17,4 +17,4 @@ juce::Image drawRotaryKnobStrip (int frames, bool large);
 // A chicken-head selector; one frame per position over the rotary arc.
 juce::Image drawSelectorKnobStrip (int frames);
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

@@ -3,7 +3,7 @@
 #include "Drawing.h"
 #include "Palette.h"
 
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 namespace
@@ -169,4 +169,4 @@ juce::Image drawNeedleStrip (int frames)
     return strip;
 }
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

@@ -2,7 +2,7 @@
 
 #include "ArtFonts.h"
 
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 // The printed face of one VU meter (scale, red zone, lettering) inside a
@@ -14,4 +14,4 @@ void drawMeterFace (juce::Graphics& g, const Fonts& fonts, juce::Rectangle<float
 // full deflection, with the window's glass glare on top.
 juce::Image drawNeedleStrip (int frames);
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

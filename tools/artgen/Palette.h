@@ -3,7 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 // The colours of the whole unit, so panel, controls and about page match.
-namespace ArtGen::Palette
+namespace VEN::ArtGen::Palette
 {
 
 inline const juce::Colour ink { 0xff1c1b19 };    // printing on the metal
@@ -25,4 +25,4 @@ inline const juce::Colour lampRedLit { 0xffff3b1f };
 inline const juce::Colour lampRedOff { 0xff4d1510 };
 inline const juce::Colour aboutBackground { 0xff17181a };
 
-} // namespace ArtGen::Palette
+} // namespace VEN::ArtGen::Palette

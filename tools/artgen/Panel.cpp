@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 namespace
@@ -251,4 +251,4 @@ juce::Image drawPanel (const Fonts& fonts, bool lit)
     return image;
 }
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

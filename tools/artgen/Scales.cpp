@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 // The scales follow the parameters' own text laws, so a knob pointing at a
@@ -107,4 +107,4 @@ KnobLegend legendFor (VEN::ZERVBParameterId parameter)
     }
 }
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

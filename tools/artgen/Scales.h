@@ -6,7 +6,7 @@
 
 #include "ZERVBParameterId.h"
 
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 // One printed mark around a knob: where on the rotary arc (0 to 1), its
@@ -28,4 +28,4 @@ struct KnobLegend
 
 KnobLegend legendFor (VEN::ZERVBParameterId parameter);
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

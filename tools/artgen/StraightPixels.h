@@ -4,14 +4,14 @@
 
 #include "PngEncoder.h"
 
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 // The straight RGBA that JUCE's PNG writer would store for this image, so a
 // file of exactly these pixels decodes as JUCE's own file of it did.
-inline PngEncode::Rgba straightPixels (const juce::Image& image)
+inline VEN::PngEncode::Rgba straightPixels (const juce::Image& image)
 {
-    PngEncode::Rgba pixels { image.getWidth(), image.getHeight(), {} };
+    VEN::PngEncode::Rgba pixels { image.getWidth(), image.getHeight(), {} };
     pixels.bytes.reserve (4 * (size_t) pixels.width * (size_t) pixels.height);
     const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < pixels.height; ++y)
@@ -31,4 +31,4 @@ inline PngEncode::Rgba straightPixels (const juce::Image& image)
     return pixels;
 }
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

@@ -3,7 +3,7 @@
 #include "Drawing.h"
 #include "Palette.h"
 
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 namespace
@@ -250,4 +250,4 @@ juce::Image drawSpringSelectorStrip (const Fonts& fonts, int frames, int choices
     return strip;
 }
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

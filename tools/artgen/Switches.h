@@ -2,7 +2,7 @@
 
 #include "ArtFonts.h"
 
-namespace ArtGen
+namespace VEN::ArtGen
 {
 
 // Two-row strips: the upper frame is the off look, the lower the on look.
@@ -16,4 +16,4 @@ juce::Image drawLinkButtonStrip();
 // remaining frames show them all unlit.
 juce::Image drawSpringSelectorStrip (const Fonts& fonts, int frames, int choices);
 
-} // namespace ArtGen
+} // namespace VEN::ArtGen

@@ -40,10 +40,10 @@ struct Painters
     std::map<std::string, std::string> sharedKey;
 };
 
-Painters painters (const ArtGen::Fonts& fonts)
+Painters painters (const VEN::ArtGen::Fonts& fonts)
 {
     namespace Layout = VEN::ZERVBLayout;
-    using namespace ArtGen;
+    using namespace VEN::ArtGen;
 
     Painters result;
     auto& table = result.byName;
@@ -83,7 +83,7 @@ juce::String fileNameFor (const juce::String& resourceName)
 // plug-in format carries these files.
 juce::MemoryBlock encodePng (const juce::Image& image)
 {
-    const auto png = PngEncode::encode (ArtGen::straightPixels (image), image.hasAlphaChannel());
+    const auto png = VEN::PngEncode::encode (VEN::ArtGen::straightPixels (image), image.hasAlphaChannel());
     return { png.data(), png.size() };
 }
 
@@ -109,7 +109,7 @@ int drawIcons (const juce::File& outputFolder, const juce::String& name, const j
             return 2;
         }
         const auto folder = juce::String (size) + "x" + juce::String (size);
-        if (! writePng (ArtGen::drawAppIcon (size), outputFolder.getChildFile ("hicolor/" + folder + "/apps/" + name + ".png")))
+        if (! writePng (VEN::ArtGen::drawAppIcon (size), outputFolder.getChildFile ("hicolor/" + folder + "/apps/" + name + ".png")))
             return 1;
     }
     return 0;
@@ -135,7 +135,7 @@ int main (int argc, char** argv)
     }
 
     const juce::File outputFolder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    const auto fonts = ArtGen::Fonts::load (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+    const auto fonts = VEN::ArtGen::Fonts::load (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
     if (! fonts.isComplete())
     {
         std::cerr << "zervb_artgen: the Source Sans Pro fonts are missing in " << argv[2] << "\n";

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <sstream>
 
-namespace zervb::lv2turtle
+namespace VEN::lv2turtle
 {
 
 namespace
@@ -87,8 +87,8 @@ namespace
         const auto number = [choice] (double v) { return choice ? whole (v) : decimal (v); };
 
         out << "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
-            << "\t\tlv2:index " << zervb::lv2::parameterPort (index) << " ;\n"
-            << "\t\tlv2:symbol " << quoted (zervb::lv2::portSymbol (p.name)) << " ;\n"
+            << "\t\tlv2:index " << VEN::lv2::parameterPort (index) << " ;\n"
+            << "\t\tlv2:symbol " << quoted (VEN::lv2::portSymbol (p.name)) << " ;\n"
             << "\t\tlv2:name " << quoted (p.name) << " ;\n"
             << "\t\tlv2:default " << defaultPlain (p) << " ;\n"
             << "\t\tlv2:minimum " << number (range.lowest) << " ;\n"
@@ -128,7 +128,7 @@ namespace
             << "\ta lv2:Plugin ;\n"
             << "\tlv2:binary <" << b.binary << "> ;\n"
             << "\trdfs:seeAlso <dsp.ttl> .\n\n";
-        out << "<" << zervb::lv2::uiUri (b.uri.c_str()) << ">\n"
+        out << "<" << VEN::lv2::uiUri (b.uri.c_str()) << ">\n"
             << "\ta ui:X11UI ;\n"
             << "\tlv2:binary <" << b.binary << "> ;\n"
             << "\trdfs:seeAlso <ui.ttl> .\n";
@@ -146,7 +146,7 @@ namespace
 
     std::string dsp (const Bundle& b)
     {
-        using namespace zervb::lv2;
+        using namespace VEN::lv2;
         std::ostringstream out;
         out << prefixes;
         out << "<https://vennfield.org>\n"
@@ -239,7 +239,7 @@ namespace
     {
         std::ostringstream out;
         out << prefixes;
-        out << "<" << zervb::lv2::uiUri (b.uri.c_str()) << ">\n"
+        out << "<" << VEN::lv2::uiUri (b.uri.c_str()) << ">\n"
             << "\ta ui:X11UI ;\n"
             << "\tlv2:requiredFeature ui:idleInterface , ui:parent , <http://lv2plug.in/ns/ext/instance-access> ;\n"
             << "\tlv2:optionalFeature ui:resize , ui:noUserResize ;\n"
@@ -264,7 +264,7 @@ namespace
             {
                 const auto& p = parameters[v];
                 const double plain = VEN::toPlain (p, programs[i].values[v]);
-                out << (v > 0 ? " ," : "") << "\n\t\t[ lv2:symbol " << quoted (zervb::lv2::portSymbol (p.name))
+                out << (v > 0 ? " ," : "") << "\n\t\t[ lv2:symbol " << quoted (VEN::lv2::portSymbol (p.name))
                     << " ; pset:value " << (p.style == ParameterStyle::choice ? whole (plain) + ".0" : decimal (plain))
                     << " ]";
             }
@@ -283,4 +283,4 @@ std::map<std::string, std::string> bundleTurtle (const Bundle& bundle)
              { "presets.ttl", presets (bundle) } };
 }
 
-} // namespace zervb::lv2turtle
+} // namespace VEN::lv2turtle

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-namespace zervb::lv2turtle
+namespace VEN::lv2turtle
 {
 
 struct Bundle
@@ -19,4 +19,4 @@ struct Bundle
 // (the factory programs as port values).
 std::map<std::string, std::string> bundleTurtle (const Bundle& bundle);
 
-} // namespace zervb::lv2turtle
+} // namespace VEN::lv2turtle

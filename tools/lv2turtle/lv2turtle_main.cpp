@@ -17,9 +17,9 @@ int main (int argc, char** argv)
     }
 
     const std::string folder = argv[1];
-    zervb::lv2turtle::Bundle bundle { argv[3], argv[2], std::stoi (argv[4]), std::stoi (argv[5]) };
+    VEN::lv2turtle::Bundle bundle { argv[3], argv[2], std::stoi (argv[4]), std::stoi (argv[5]) };
 
-    for (const auto& [name, text] : zervb::lv2turtle::bundleTurtle (bundle))
+    for (const auto& [name, text] : VEN::lv2turtle::bundleTurtle (bundle))
     {
         // Written beside and renamed over the old file, so that a failed
         // write never leaves a half file in the bundle.

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <map>
 
-namespace PngEncode
+namespace VEN::PngEncode
 {
 namespace
 {
@@ -234,4 +234,4 @@ std::vector<std::uint8_t> encode (const Rgba& pixels, bool hasAlpha)
     return best;
 }
 
-} // namespace PngEncode
+} // namespace VEN::PngEncode

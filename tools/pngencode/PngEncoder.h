@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace PngEncode
+namespace VEN::PngEncode
 {
 
 // Straight (not premultiplied) pixels, row by row, four bytes R G B A each.
@@ -25,4 +25,4 @@ struct Rgba
 // Returns nothing for an empty image or one whose bytes do not match its size.
 std::vector<std::uint8_t> encode (const Rgba& pixels, bool hasAlpha);
 
-} // namespace PngEncode
+} // namespace VEN::PngEncode

@@ -30,7 +30,7 @@ private:
     std::vector<std::size_t> reversed;
 };
 
-using fftconvolver::NextPowerOfTwo;
+using VEN::fftconvolver::NextPowerOfTwo;
 
 // Zero-padded spectrum of a real signal, of the given (power of two) size.
 template <typename Sample>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace UsageGen
+namespace VEN::UsageGen
 {
 
 namespace
@@ -97,4 +97,4 @@ std::string bashCompletion (const Usage& usage, const std::string& sourceName)
            "    complete -F " + function + " " + usage.name + "\n";
 }
 
-} // namespace UsageGen
+} // namespace VEN::UsageGen

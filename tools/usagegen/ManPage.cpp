@@ -4,7 +4,7 @@
 #include <cctype>
 #include <sstream>
 
-namespace UsageGen
+namespace VEN::UsageGen
 {
 
 namespace
@@ -108,4 +108,4 @@ std::string manPage (const Usage& usage, const std::string& version, const std::
     return page;
 }
 
-} // namespace UsageGen
+} // namespace VEN::UsageGen

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace UsageGen
+namespace VEN::UsageGen
 {
 
 // `--help`: usage forms, the sections that are not for the man page only,
@@ -22,4 +22,4 @@ std::string manPage (const Usage& usage, const std::string& version, const std::
 // A bash completion script for the options and their values.
 std::string bashCompletion (const Usage& usage, const std::string& sourceName);
 
-} // namespace UsageGen
+} // namespace VEN::UsageGen

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-namespace UsageGen
+namespace VEN::UsageGen
 {
 
 namespace
@@ -159,4 +159,4 @@ bool parseUsage (const std::string& text, Usage& usage, std::string& error)
     return true;
 }
 
-} // namespace UsageGen
+} // namespace VEN::UsageGen

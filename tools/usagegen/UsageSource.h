@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace UsageGen
+namespace VEN::UsageGen
 {
 
 struct Item
@@ -59,4 +59,4 @@ struct Usage
 // Returns false with `error` set when the text is not in the format above.
 bool parseUsage (const std::string& text, Usage& usage, std::string& error);
 
-} // namespace UsageGen
+} // namespace VEN::UsageGen

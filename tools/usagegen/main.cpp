@@ -14,7 +14,7 @@
 #include <map>
 #include <sstream>
 
-using namespace UsageGen;
+using namespace VEN::UsageGen;
 
 namespace
 {
