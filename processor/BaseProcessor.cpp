@@ -99,8 +99,6 @@ juce::RangedAudioParameter* BaseProcessor::parameterAt (int index) const
     return parameters.getParameter (parameterIds[(size_t) index]);
 }
 
-void BaseProcessor::parameterChanged (int, float) {}
-
 void BaseProcessor::createPresets() {}
 
 void BaseProcessor::setParameterValue (int index, float value)
@@ -195,7 +193,6 @@ void BaseProcessor::updateParameters()
         {
             lastSentValues[(size_t) i] = value;
             dsp->parameterChanged (i, value);
-            parameterChanged (i, value);
         }
     }
 

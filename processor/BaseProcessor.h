@@ -45,9 +45,11 @@ public:
     // Product hooks, called from the product's constructor. createParameters
     // gives each parameter of the layout its index and creates the links.
     virtual void createParameters() = 0;
-    virtual void parameterChanged (int index, float value);
     virtual void createPresets();
-    virtual void setParameterValue (int index, float value);
+
+    // Message thread: sets a parameter as an edit would, with its change
+    // gesture, and moves a linked partner with it.
+    void setParameterValue (int index, float value);
 
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;

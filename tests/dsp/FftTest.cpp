@@ -58,16 +58,16 @@ std::vector<std::complex<double>> naiveDft (const std::vector<float>& x)
 
 // x[j] = (1/N) sum X[k] e^(+2 pi i j k / N) over the Hermitian extension,
 // with the imaginary parts of bins 0 and N/2 taken as zero.
-std::vector<double> naiveInverse (const Spectrum& spec, size_t n)
+std::vector<double> naiveInverse (const Spectrum& spectrum, size_t n)
 {
     std::vector<double> out (n);
     for (size_t j = 0; j < n; ++j)
     {
-        double acc = spec.re[0] + ((j % 2) ? -1.0 : 1.0) * spec.re[n / 2];
+        double acc = spectrum.re[0] + ((j % 2) ? -1.0 : 1.0) * spectrum.re[n / 2];
         for (size_t k = 1; k < n / 2; ++k)
         {
             const double angle = TWO_PI * static_cast<double> ((j * k) % n) / static_cast<double> (n);
-            acc += 2.0 * (spec.re[k] * std::cos (angle) - spec.im[k] * std::sin (angle));
+            acc += 2.0 * (spectrum.re[k] * std::cos (angle) - spectrum.im[k] * std::sin (angle));
         }
         out[j] = acc / static_cast<double> (n);
     }
@@ -110,8 +110,8 @@ TEST_P (FftVariantTest, ForwardMatchesNaiveDftForEveryPowerOfTwo)
         SCOPED_TRACE ("N = " + std::to_string (n));
         auto fft = make (n);
         const auto x = randomSignal (n, static_cast<unsigned> (n));
-        Spectrum spec (n);
-        fft->fft (x.data(), spec.re.data(), spec.im.data());
+        Spectrum spectrum (n);
+        fft->fft (x.data(), spectrum.re.data(), spectrum.im.data());
         const auto ref = naiveDft (x);
 
         double l1 = 0.0;
@@ -123,11 +123,11 @@ TEST_P (FftVariantTest, ForwardMatchesNaiveDftForEveryPowerOfTwo)
             // allowance that grows with the sum of |x|.
             const double tolRe = FLOAT_EPS * std::fabs (ref[k].real()) + 1e-12 * l1;
             const double tolIm = FLOAT_EPS * std::fabs (ref[k].imag()) + 1e-12 * l1;
-            ASSERT_NEAR (spec.re[k], ref[k].real(), tolRe) << "bin " << k;
-            ASSERT_NEAR (spec.im[k], ref[k].imag(), tolIm) << "bin " << k;
+            ASSERT_NEAR (spectrum.re[k], ref[k].real(), tolRe) << "bin " << k;
+            ASSERT_NEAR (spectrum.im[k], ref[k].imag(), tolIm) << "bin " << k;
         }
-        EXPECT_EQ (spec.im[0], 0.0f);
-        EXPECT_EQ (spec.im[n / 2], 0.0f);
+        EXPECT_EQ (spectrum.im[0], 0.0f);
+        EXPECT_EQ (spectrum.im[n / 2], 0.0f);
     }
 }
 
@@ -137,18 +137,18 @@ TEST_P (FftVariantTest, InverseMatchesNaiveInverseAndIgnoresEdgeImaginaryParts)
     {
         SCOPED_TRACE ("N = " + std::to_string (n));
         auto fft = make (n);
-        Spectrum spec (n);
-        const auto re = randomSignal (spec.re.size(), 11);
-        const auto im = randomSignal (spec.im.size(), 12);
-        spec.re.assign (re.begin(), re.end());
-        spec.im.assign (im.begin(), im.end());
-        const auto ref = naiveInverse (spec, n);
+        Spectrum spectrum (n);
+        const auto re = randomSignal (spectrum.re.size(), 11);
+        const auto im = randomSignal (spectrum.im.size(), 12);
+        spectrum.re.assign (re.begin(), re.end());
+        spectrum.im.assign (im.begin(), im.end());
+        const auto ref = naiveInverse (spectrum, n);
 
         std::vector<float> out (n), outGarbage (n);
-        fft->ifft (out.data(), spec.re.data(), spec.im.data());
-        spec.im[0] = 123.0f;
-        spec.im[n / 2] = -77.0f;
-        fft->ifft (outGarbage.data(), spec.re.data(), spec.im.data());
+        fft->ifft (out.data(), spectrum.re.data(), spectrum.im.data());
+        spectrum.im[0] = 123.0f;
+        spectrum.im[n / 2] = -77.0f;
+        fft->ifft (outGarbage.data(), spectrum.re.data(), spectrum.im.data());
 
         for (size_t j = 0; j < n; ++j)
         {
@@ -164,23 +164,23 @@ TEST_P (FftVariantTest, ImpulsesGiveExactSpectra)
     {
         SCOPED_TRACE ("N = " + std::to_string (n));
         auto fft = make (n);
-        Spectrum spec (n);
+        Spectrum spectrum (n);
         std::vector<float> x (n, 0.0f);
         x[0] = 1.0f;
-        fft->fft (x.data(), spec.re.data(), spec.im.data());
+        fft->fft (x.data(), spectrum.re.data(), spectrum.im.data());
         for (size_t k = 0; k <= n / 2; ++k)
         {
-            EXPECT_NEAR (spec.re[k], 1.0f, 1e-7) << k;
-            EXPECT_NEAR (spec.im[k], 0.0f, 1e-7) << k;
+            EXPECT_NEAR (spectrum.re[k], 1.0f, 1e-7) << k;
+            EXPECT_NEAR (spectrum.im[k], 0.0f, 1e-7) << k;
         }
         x[0] = 0.0f;
         x[1] = 1.0f;
-        fft->fft (x.data(), spec.re.data(), spec.im.data());
+        fft->fft (x.data(), spectrum.re.data(), spectrum.im.data());
         for (size_t k = 0; k <= n / 2; ++k)
         {
             const double angle = TWO_PI * static_cast<double> (k) / static_cast<double> (n);
-            EXPECT_NEAR (spec.re[k], std::cos (angle), 1e-7) << k;
-            EXPECT_NEAR (spec.im[k], -std::sin (angle), 1e-7) << k;
+            EXPECT_NEAR (spectrum.re[k], std::cos (angle), 1e-7) << k;
+            EXPECT_NEAR (spectrum.im[k], -std::sin (angle), 1e-7) << k;
         }
     }
 }
@@ -238,10 +238,10 @@ TEST (AudioFFT, RoundTripAtOneMillionPoints)
     AudioFFT fft;
     fft.init (n);
     const auto x = randomSignal (n, 99);
-    Spectrum spec (n);
+    Spectrum spectrum (n);
     std::vector<float> back (n);
-    fft.fft (x.data(), spec.re.data(), spec.im.data());
-    fft.ifft (back.data(), spec.re.data(), spec.im.data());
+    fft.fft (x.data(), spectrum.re.data(), spectrum.im.data());
+    fft.ifft (back.data(), spectrum.re.data(), spectrum.im.data());
     // The spectrum is rounded to float, so the round trip carries about one
     // float rounding of the signal's RMS level.
     EXPECT_LT (VEN::test::relativeError (back, x), 8 * FLOAT_EPS);
