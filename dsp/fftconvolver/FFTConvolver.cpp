@@ -74,11 +74,11 @@ bool FFTConvolver::init (size_t blockSize, const float* ir, size_t irLen, Spectr
 bool FFTConvolver::initFollowing (const FFTConvolver& source, SpectrumPool* pool)
 {
     reset();
-    if (source.shape.segmentCount == 0 && source.responses.capacity() == 0)
+    if (source.shape.segmentCount == 0 && source.responses.size() == 0)
         return false;
 
     shape = source.shape;
-    sizeBuffers (source.responses.capacity(), pool);
+    sizeBuffers (source.responses.size(), pool);
     responseSource = &source;
     return true;
 }
@@ -104,7 +104,7 @@ void FFTConvolver::borrowInputSpectra (SpectrumPool& pool)
 void FFTConvolver::releaseResponse()
 {
     finishTransformInProgress();
-    responses.silenceFrom (0);
+    responses.giveBackFrom (0);
 }
 
 const SplitComplex* FFTConvolver::responseSpectrum (size_t segment) const
@@ -122,25 +122,25 @@ void FFTConvolver::followSource()
 
 bool FFTConvolver::update (const float* ir, size_t irLen)
 {
-    if (responses.capacity() == 0)
+    if (responses.size() == 0)
         return false;
     const size_t needed = segmentsFor (irLen, shape.blockSize);
     setSegmentCount (needed);
     for (size_t i = 0; i < shape.segmentCount; ++i)
         updateSegmentFrom (ir, irLen, i, i);
-    return needed <= responses.capacity();
+    return needed <= responses.size();
 }
 
 void FFTConvolver::setSegmentCount (size_t count)
 {
     finishTransformInProgress();
-    shape.segmentCount = std::min (count, responses.capacity());
-    responses.silenceFrom (shape.segmentCount);
+    shape.segmentCount = std::min (count, responses.size());
+    responses.giveBackFrom (shape.segmentCount);
 }
 
 void FFTConvolver::updateSegmentFrom (const float* ir, size_t irLen, size_t sourceSegment, size_t segment)
 {
-    if (segment >= responses.capacity())
+    if (segment >= responses.size())
         return;
     finishTransformInProgress();
     const size_t offset = sourceSegment * shape.blockSize;

@@ -6,7 +6,7 @@
 #include "audiofft/AudioFFT.h"
 #include "fftconvolver/Buffer.h"
 #include "fftconvolver/InputHistory.h"
-#include "fftconvolver/ResponseSpectra.h"
+#include "fftconvolver/SpectrumSet.h"
 #include "fftconvolver/SplitComplex.h"
 #include "memory/SpectrumPool.h"
 
@@ -92,7 +92,7 @@ public:
     size_t getBlockSize() const { return shape.blockSize; }
     size_t getSegmentCount() const { return shape.segmentCount; }
     // Segments created by init: the most any update can use.
-    size_t getSegmentCapacity() const { return responses.capacity(); }
+    size_t getSegmentCapacity() const { return responses.size(); }
 
 private:
     friend class SteppedBlock;
@@ -144,7 +144,7 @@ private:
     StepState steps;
     WorkCounters work;
     InputHistory history;
-    ResponseSpectra responses;
+    SpectrumSet responses; // the response's segments
     const FFTConvolver* responseSource = nullptr;
     audiofft::AudioFFT realFft;
     Buffer<float> workBuffer;

@@ -5,50 +5,29 @@
 namespace VEN::fftconvolver
 {
 
-void InputHistory::init (size_t slots, size_t bins, SpectrumPool* lender)
+void InputHistory::init (size_t slots, size_t bins, SpectrumPool* pool)
 {
-    clear();
-    pool = lender;
-    if (pool == nullptr)
-    {
-        own.init (slots, bins);
-        for (size_t i = 0; i < slots; ++i)
-            spectra.push_back (&own[i]);
-    }
-    else
-    {
-        spectra.assign (slots, nullptr);
-    }
+    spectra.init (slots, bins, pool);
     blocks.assign (slots, noBlock);
 }
 
 void InputHistory::borrowFrom (SpectrumPool& lender)
 {
-    for (size_t slot = 0; slot < spectra.size(); ++slot)
-        empty (slot);
-    own.clear();
-    std::fill (spectra.begin(), spectra.end(), nullptr);
-    pool = &lender;
+    spectra.borrowFrom (lender);
+    std::fill (blocks.begin(), blocks.end(), noBlock);
 }
 
 void InputHistory::clear()
 {
-    for (size_t slot = 0; slot < spectra.size(); ++slot)
-        empty (slot);
-    pool = nullptr;
     spectra.clear();
     blocks.clear();
-    own.clear();
 }
 
 // Holds no block; a borrowed spectrum goes back.
 void InputHistory::empty (size_t slot)
 {
     blocks[slot] = noBlock;
-    if (pool == nullptr || spectra[slot] == nullptr)
-        return;
-    pool->giveBack (spectra[slot]);
-    spectra[slot] = nullptr;
+    spectra.giveBack (slot);
 }
 
 SplitComplex* InputHistory::spectrumForBlock (size_t slot, const float* samples, size_t blockSize)
@@ -60,16 +39,15 @@ SplitComplex* InputHistory::spectrumForBlock (size_t slot, const float* samples,
         return nullptr;
     }
 
-    if (spectra[slot] == nullptr && pool != nullptr)
-        spectra[slot] = pool->take();
-    if (spectra[slot] == nullptr)
+    SplitComplex* spectrum = spectra.writable (slot);
+    if (spectrum == nullptr)
         blocks[slot] = noBlock;
-    return spectra[slot];
+    return spectrum;
 }
 
 void InputHistory::returnUnreachable (size_t fillingSlot, uint64_t current, size_t reach)
 {
-    if (pool == nullptr)
+    if (! spectra.borrows())
         return;
     for (size_t slot = 0; slot < spectra.size(); ++slot)
     {

@@ -6,8 +6,7 @@
 // that ring out after their input has been faded away cost little that way.
 #pragma once
 
-#include "memory/SpectrumPool.h"
-#include "memory/SpectrumStore.h"
+#include "fftconvolver/SpectrumSet.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,11 +18,6 @@ namespace VEN::fftconvolver
 class InputHistory
 {
 public:
-    InputHistory() = default;
-    ~InputHistory() { clear(); }
-    InputHistory (const InputHistory&) = delete;
-    InputHistory& operator= (const InputHistory&) = delete;
-
     // Message thread. `slots` empty slots of `bins` bins each, in an own
     // store, or borrowed from `pool` when given (which must outlive this
     // object or its next init or clear).
@@ -45,6 +39,7 @@ public:
     // segment count, slots the ring has not passed through since hold input
     // from long ago, which must count as silence rather than be heard again.
     bool holds (size_t slot, uint64_t block) const { return blocks[slot] == block; }
+    // A slot that holds its block.
     const SplitComplex& operator[] (size_t slot) const { return *spectra[slot]; }
     SplitComplex& operator[] (size_t slot) { return *spectra[slot]; }
     // Borrowed spectra go back once no segment can reach them: blocks
@@ -55,10 +50,8 @@ private:
     static constexpr uint64_t noBlock = ~uint64_t { 0 };
     void empty (size_t slot);
 
-    SpectrumStore own;
-    std::vector<SplitComplex*> spectra; // null: a silent (or dropped) block
-    std::vector<uint64_t> blocks;       // the number of the block each slot holds
-    SpectrumPool* pool = nullptr;
+    SpectrumSet spectra;           // null: a silent (or dropped) block
+    std::vector<uint64_t> blocks; // the number of the block each slot holds
 };
 
 } // namespace VEN::fftconvolver
