@@ -98,7 +98,7 @@ void SpringSlots::initialise (int blockSize, std::size_t maxIrLength, std::size_
 
 std::size_t SpringSlots::tailSegmentsOf (std::size_t length) const
 {
-    return length > 2 * tailSize ? (length - 2 * tailSize + tailSize - 1) / tailSize : 0;
+    return length > 2 * tailSize ? fftconvolver::segmentsFor (length - 2 * tailSize, tailSize) : 0;
 }
 
 void SpringSlots::expectLoad (std::size_t length, std::size_t fadeBlocks)
