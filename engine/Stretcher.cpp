@@ -15,12 +15,24 @@ using std::size_t;
 
 namespace
 {
-    // Doubles of the area that hold `floats` floats, rounded up to a cache
-    // line so that every array placed after them stays aligned.
-    size_t doublesFor (size_t floats) { return (((floats + 1) / 2) + 7) & ~size_t { 7 }; }
+    using audiofft::FftReal;
+
+    // Rounded up to a whole cache line, so that every array placed after
+    // them stays aligned.
+    size_t wholeCacheLines (size_t values)
+    {
+        constexpr size_t perCacheLine = 64 / sizeof (FftReal);
+        return (values + perCacheLine - 1) & ~(perCacheLine - 1);
+    }
+
+    // Values of the area that hold `floats` floats.
+    size_t valuesFor (size_t floats)
+    {
+        return wholeCacheLines ((floats * sizeof (float) + sizeof (FftReal) - 1) / sizeof (FftReal));
+    }
 } // namespace
 
-// The area, in doubles:
+// The area, in the transforms' values (FftReal):
 //   [0, forward work)          the forward transform's four arrays
 //   [0, inverse work)          the inverse transform's four arrays, pair 0
 //                              (what its first step writes) in the first half
@@ -65,16 +77,16 @@ const float* Stretcher::stretch (const float* ir, size_t irLen, double ratio)
 
     const size_t forwardWork = audiofft::OouraFFT::workLength (a);
     const size_t inverseWork = audiofft::OouraFFT::workLength (b);
-    const size_t spectrumAt = (std::max (forwardWork, inverseWork / 2) + 7) & ~size_t { 7 };
-    const size_t part = doublesFor (spectrumLength);
+    const size_t spectrumAt = wholeCacheLines (std::max (forwardWork, inverseWork / 2));
+    const size_t part = valuesFor (spectrumLength);
     const size_t inputAt = spectrumAt + 2 * part;
-    const size_t needed = std::max (inverseWork, inputAt + doublesFor (a));
+    const size_t needed = std::max (inverseWork, inputAt + valuesFor (a));
 
     // The area only grows: a bank stretching its longest responses first
     // maps it once.
     if (area.size() < needed)
         area.resize (needed);
-    double* const start = area.get();
+    FftReal* const start = area.get();
 
     // The inverse first: when the lengths change by one octave, the length
     // the forward transform leaves is the inverse's new one, and its tables

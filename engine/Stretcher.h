@@ -34,7 +34,7 @@ private:
     // every fresh page costs more than reusing one.
     audiofft::OouraFFT forward;
     audiofft::OouraFFT inverse;
-    fftconvolver::Buffer<double> area;
+    fftconvolver::Buffer<audiofft::FftReal> area;
     const float* output = nullptr;
     std::size_t outputLength = 0;
 };

@@ -1,5 +1,5 @@
-// Forward plus inverse real transform, ours against FFTW 3 (double r2c/c2r,
-// measured or patient plans) at the same lengths. The machine is shared, so
+// Forward plus inverse real transform, ours against FFTW 3 in the same
+// single precision (r2c/c2r, measured or patient plans) at the same lengths. The machine is shared, so
 // each benchmark iteration times a batch of each transform back to back and
 // the counters report the fastest batch of each: the ratio compares the two
 // under the same conditions.
@@ -33,32 +33,32 @@ class FftwPair
 {
 public:
     explicit FftwPair (size_t n)
-        : in (fftw_alloc_real (n)), spec (fftw_alloc_complex (n / 2 + 1))
+        : in (fftwf_alloc_real (n)), spec (fftwf_alloc_complex (n / 2 + 1))
     {
         const unsigned flags = n <= 16384 ? FFTW_PATIENT : FFTW_MEASURE;
-        forward = fftw_plan_dft_r2c_1d (static_cast<int> (n), in, spec, flags);
-        inverse = fftw_plan_dft_c2r_1d (static_cast<int> (n), spec, in, flags);
+        forward = fftwf_plan_dft_r2c_1d (static_cast<int> (n), in, spec, flags);
+        inverse = fftwf_plan_dft_c2r_1d (static_cast<int> (n), spec, in, flags);
         const auto x = noise (n);
         std::copy (x.begin(), x.end(), in);
     }
     ~FftwPair()
     {
-        fftw_destroy_plan (forward);
-        fftw_destroy_plan (inverse);
-        fftw_free (in);
-        fftw_free (spec);
+        fftwf_destroy_plan (forward);
+        fftwf_destroy_plan (inverse);
+        fftwf_free (in);
+        fftwf_free (spec);
     }
     void run()
     {
-        fftw_execute (forward);
-        fftw_execute (inverse);
+        fftwf_execute (forward);
+        fftwf_execute (inverse);
         benchmark::DoNotOptimize (in[0]);
     }
 
 private:
-    double* in;
-    fftw_complex* spec;
-    fftw_plan forward, inverse;
+    float* in;
+    fftwf_complex* spec;
+    fftwf_plan forward, inverse;
 };
 
 class OurPair
@@ -114,4 +114,4 @@ void BM_FftForwardInverse (benchmark::State& state)
 
 } // namespace
 
-BENCHMARK (BM_FftForwardInverse)->Arg (1024)->Arg (16384)->Arg (1 << 20)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_FftForwardInverse)->Arg (128)->Arg (1024)->Arg (2048)->Arg (16384)->Arg (1 << 20)->Unit (benchmark::kMillisecond);

@@ -24,12 +24,12 @@ namespace
     class UnitCircle
     {
     public:
-        UnitCircle (size_t size, const double* realTwiddleRe, const double* realTwiddleIm)
+        UnitCircle (size_t size, const FftReal* realTwiddleRe, const FftReal* realTwiddleIm)
             : n (size), eighth (size / 8), cosines (realTwiddleRe), negativeSines (realTwiddleIm)
         {
         }
 
-        void at (size_t q, double& c, double& s) const
+        void at (size_t q, FftReal& c, FftReal& s) const
         {
             assert (n >= 8);
             q %= n;
@@ -41,8 +41,8 @@ namespace
             if (leftHalf)
                 r = n / 2 - r;
             const bool upperEighth = r > eighth; // cos(pi / 2 - x) = sin x
-            const double x = upperEighth ? -negativeSines[n / 4 - r] : cosines[r];
-            const double y = upperEighth ? cosines[n / 4 - r] : -negativeSines[r];
+            const FftReal x = upperEighth ? -negativeSines[n / 4 - r] : cosines[r];
+            const FftReal y = upperEighth ? cosines[n / 4 - r] : -negativeSines[r];
             c = leftHalf ? -x : x;
             s = lowerHalf ? y : -y;
         }
@@ -50,8 +50,8 @@ namespace
     private:
         size_t n;
         size_t eighth;
-        const double* cosines;
-        const double* negativeSines;
+        const FftReal* cosines;
+        const FftReal* negativeSines;
     };
 
     // Passes run from the full length down: radix 4 while the remaining length
@@ -81,7 +81,7 @@ namespace
             {
                 const size_t m = length / 4;
                 const size_t tableStride = m + detail::PADDED_GAP;
-                double* tw = twiddles.get() + offset;
+                FftReal* tw = twiddles.get() + offset;
                 for (size_t p = 0; p < m; ++p)
                 {
                     for (size_t j = 1; j <= 3; ++j)
@@ -108,14 +108,14 @@ namespace
         realTwiddles.resize (size ? 2 * count : 0);
         if (size == 0)
             return;
-        double* re = realTwiddles.get();
-        double* im = realTwiddles.get() + count;
+        FftReal* re = realTwiddles.get();
+        FftReal* im = realTwiddles.get() + count;
         const size_t direct = size >= 8 ? size / 8 + 1 : count;
         for (size_t k = 0; k < direct; ++k)
         {
             const double angle = TWO_PI * static_cast<double> (k) / static_cast<double> (size);
-            re[k] = std::cos (angle);
-            im[k] = -std::sin (angle);
+            re[k] = static_cast<FftReal> (std::cos (angle));
+            im[k] = static_cast<FftReal> (-std::sin (angle));
         }
         for (size_t k = direct; k < count; ++k)
         {
@@ -132,7 +132,7 @@ OouraFFT::OouraFFT (const detail::FftKernels& kernels_) : kernels (kernels_) {}
 
 void OouraFFT::init (size_t newSize) { init (newSize, nullptr); }
 
-void OouraFFT::init (size_t newSize, double* sharedWork)
+void OouraFFT::init (size_t newSize, FftReal* sharedWork)
 {
     assert (newSize == 0 || (newSize >= 2 && (newSize & (newSize - 1)) == 0));
     const bool sameWork = sharedWork == nullptr ? ! workShared : workShared && work.get() == sharedWork;

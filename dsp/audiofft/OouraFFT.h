@@ -7,7 +7,7 @@
 // bins of the real signal. The inverse packs the bins first, runs the same
 // complex passes with the real and imaginary arrays exchanged (which makes
 // them an inverse transform) and scales by 1/N as it writes the samples.
-// Samples and bins are floats; everything in between is double.
+// Samples, bins and everything in between are FftReal (FftPlan.h).
 //
 // The complex FFT is a radix-4 decimation-in-frequency Stockham transform:
 // self-sorting, no bit reversal, each pass reading one pair of split real
@@ -51,10 +51,10 @@ public:
 
     // size: a power of two >= 2, or 0 to release the tables.
     void init (size_t size);
-    // The same, working in `sharedWork` (workLength(size) doubles) instead of
+    // The same, working in `sharedWork` (workLength(size) values) instead of
     // arrays of its own: transforms that never run at the same time can
     // share one area, which the caller owns and keeps while they use it.
-    void init (size_t size, double* sharedWork);
+    void init (size_t size, FftReal* sharedWork);
     static size_t workLength (size_t size);
     void fft (const float* data, float* re, float* im);
     void ifft (float* data, const float* re, const float* im);
@@ -74,8 +74,8 @@ public:
     struct Tables
     {
         std::vector<detail::FftPass> passes;
-        fftconvolver::Buffer<double> twiddles;     // all radix-4 pass tables, back to back
-        fftconvolver::Buffer<double> realTwiddles; // re[0 .. n/2], then im[0 .. n/2]
+        fftconvolver::Buffer<FftReal> twiddles;     // all radix-4 pass tables, back to back
+        fftconvolver::Buffer<FftReal> realTwiddles; // re[0 .. n/2], then im[0 .. n/2]
     };
 
 private:
@@ -85,7 +85,7 @@ private:
     const detail::FftKernels& kernels;
     size_t size = 0;
     std::shared_ptr<const Tables> tables;
-    fftconvolver::Buffer<double> work; // four padded arrays of n doubles: re0, im0, re1, im1
+    fftconvolver::Buffer<FftReal> work; // four padded arrays of n values: re0, im0, re1, im1
     bool workShared = false;
     detail::FftPlan plan;
 };

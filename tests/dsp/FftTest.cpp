@@ -21,6 +21,20 @@ namespace
 using VEN::DSP::TWO_PI;
 constexpr double FLOAT_EPS = 1.0 / (1 << 23);
 
+template <typename T>
+double l2Norm (const std::vector<T>& v)
+{
+    double sum = 0.0;
+    for (const T x : v)
+        sum += static_cast<double> (x) * static_cast<double> (x);
+    return std::sqrt (sum);
+}
+
+// What the transforms' single-precision passes may add to a bin, per unit of
+// the input's L2 norm: a float rounding per radix-2 stage, with room to
+// spare. A wrong twiddle or index errs by the bin's whole size, far above it.
+double passesAllowance (size_t n) { return 2.0 * std::log2 (static_cast<double> (n)) * FLOAT_EPS; }
+
 struct Spectrum
 {
     std::vector<float> re, im;
@@ -114,15 +128,13 @@ TEST_P (FftVariantTest, ForwardMatchesNaiveDftForEveryPowerOfTwo)
         fft->fft (x.data(), spectrum.re.data(), spectrum.im.data());
         const auto ref = naiveDft (x);
 
-        double l1 = 0.0;
-        for (float v : x)
-            l1 += std::fabs (v);
+        // Rounding of the result to float, plus the single-precision passes'
+        // allowance: a rounding of the signal's energy per pass.
+        const double allowance = passesAllowance (n) * l2Norm (x);
         for (size_t k = 0; k <= n / 2; ++k)
         {
-            // Rounding of the result to float, plus a double-precision
-            // allowance that grows with the sum of |x|.
-            const double tolRe = FLOAT_EPS * std::fabs (ref[k].real()) + 1e-12 * l1;
-            const double tolIm = FLOAT_EPS * std::fabs (ref[k].imag()) + 1e-12 * l1;
+            const double tolRe = FLOAT_EPS * std::fabs (ref[k].real()) + allowance;
+            const double tolIm = FLOAT_EPS * std::fabs (ref[k].imag()) + allowance;
             ASSERT_NEAR (spectrum.re[k], ref[k].real(), tolRe) << "bin " << k;
             ASSERT_NEAR (spectrum.im[k], ref[k].imag(), tolIm) << "bin " << k;
         }
@@ -150,9 +162,10 @@ TEST_P (FftVariantTest, InverseMatchesNaiveInverseAndIgnoresEdgeImaginaryParts)
         spectrum.im[n / 2] = -77.0f;
         fft->ifft (outGarbage.data(), spectrum.re.data(), spectrum.im.data());
 
+        const double allowance = passesAllowance (n) * l2Norm (ref) / std::sqrt (static_cast<double> (n));
         for (size_t j = 0; j < n; ++j)
         {
-            ASSERT_NEAR (out[j], ref[j], FLOAT_EPS * std::fabs (ref[j]) + 1e-12) << "sample " << j;
+            ASSERT_NEAR (out[j], ref[j], FLOAT_EPS * std::fabs (ref[j]) + allowance) << "sample " << j;
             ASSERT_EQ (out[j], outGarbage[j]) << "sample " << j;
         }
     }
@@ -242,9 +255,10 @@ TEST (AudioFFT, RoundTripAtOneMillionPoints)
     std::vector<float> back (n);
     fft.fft (x.data(), spectrum.re.data(), spectrum.im.data());
     fft.ifft (back.data(), spectrum.re.data(), spectrum.im.data());
-    // The spectrum is rounded to float, so the round trip carries about one
-    // float rounding of the signal's RMS level.
-    EXPECT_LT (VEN::test::relativeError (back, x), 8 * FLOAT_EPS);
+    // Each of the 2 x 10 single-precision passes rounds, and the roundings
+    // add up as a random walk would: about sqrt(20) float roundings of the
+    // signal's RMS level.
+    EXPECT_LT (VEN::test::relativeError (back, x), 4 * std::sqrt (20.0) * FLOAT_EPS);
 }
 
 TEST (AudioFFT, ReinitialisingKeepsResults)

@@ -1,7 +1,7 @@
 // Every factory program sounds as it did before the engine was reshaped for
 // memory and speed: renders agree with the kept reference windows within
-// 1e-6 of the wet peak; and bit for bit with the engine before it was
-// reorganised into units.
+// 1e-6 of the wet peak; and bit for bit with the kept hashes, so that a
+// change meant to keep the arithmetic keeps every bit.
 
 #include "ProgramRenders.h"
 
