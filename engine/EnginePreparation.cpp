@@ -191,29 +191,29 @@ void ZERVBDsp::initialiseConvolvers()
     loader.prepare (maxIrLength);
 
     const auto& entry = bank.entry (0, DSP::sizeOne);
-    bank.read (entry, 0, entry.size(), loader.shapedIr.data());
+    const float* first = loader.readWhole (entry);
     // What a load read of the bank file (and the stretch, and the line above)
     // is copied by then: the process need not keep those pages.
     const IR::SpringBankFile* bankFile = springs;
-    slots.initialise (blockSize, maxIrLength, tailPoolSize(), loader.shapedIr.data(), entry.size(),
+    slots.initialise (blockSize, maxIrLength, tailPoolSize (maxIrLength), first, entry.size(),
                       [bankFile] { bankFile->releasePages(); });
     bankFile->releasePages();
 }
 
 // Only the slot in use takes input all the time; the one a load leaves has its
 // input faded to silence within 1.12 s. So within the reach of the longest
-// response the slots of one path hold at most that reach of input blocks,
+// response (maxIrLength samples) the slots of one path hold at most that reach of input blocks,
 // plus a fade (and a block either side of it) for every load that can fall
 // in it, loads being at least one rest apart; the path's pool provides that
 // many.
-std::size_t ZERVBDsp::tailPoolSize() const
+std::size_t ZERVBDsp::tailPoolSize (std::size_t maxIrLength) const
 {
     const auto tailSize = (double) DSP::tailBlockSizeFor (blockSize);
-    const auto maxIrLength = (double) bank.maxIrLength;
+    const auto reach = (double) maxIrLength;
     const auto blocksOf = [tailSize] (double samples) { return (std::size_t) std::ceil (samples / tailSize); };
-    const std::size_t reachBlocks = blocksOf (maxIrLength);
+    const std::size_t reachBlocks = blocksOf (reach);
     const std::size_t fadeBlocks = fadeTailBlocks();
-    const std::size_t loadsInReach = (std::size_t) std::ceil ((maxIrLength + 1.12 * sampleRate) / (double) reloadWaitSamples())
+    const std::size_t loadsInReach = (std::size_t) std::ceil ((reach + 1.12 * sampleRate) / (double) reloadWaitSamples())
                                    + 1;
     return reachBlocks + loadsInReach * fadeBlocks;
 }

@@ -10,7 +10,7 @@ namespace VEN::DSP
 
 void InputStage::prepare (int blockSize)
 {
-    for (auto& channel : filteredInput)
+    for (auto& channel : filtered)
         channel.assign ((std::size_t) blockSize, 0.0f);
 }
 
@@ -37,7 +37,7 @@ void InputStage::process (int numSamples, const ModeRouting& routing, int numOut
     for (int j = 0; j < numStage; ++j)
     {
         const double gain = gains[j];
-        auto& filtered = filteredInput[(size_t) j];
+        auto& out = filtered[(size_t) j];
         auto& state = bassCutState[j];
 
         for (int i = 0; i < numSamples; ++i)
@@ -47,7 +47,7 @@ void InputStage::process (int numSamples, const ModeRouting& routing, int numOut
                 sum += (k < maxChannels ? dryInput[(size_t) k][(size_t) i] : 0.0) * averaging;
 
             const float v = (float) (sum * gain);
-            filtered[(size_t) i] = (float) runBiquad (bassCutCoefficients, state, v);
+            out[(size_t) i] = (float) runBiquad (bassCutCoefficients, state, v);
         }
     }
 }

@@ -6,6 +6,11 @@
 #include <array>
 #include <vector>
 
+namespace VEN
+{
+class ZERVBDspProbe;
+} // namespace VEN
+
 namespace VEN::DSP
 {
 
@@ -28,10 +33,16 @@ public:
     // Audio thread.
     void process (int numSamples, const ModeRouting& routing, int numOutputs, const Block& dryInput,
                   const double (&gains)[maxChannels]);
+    // Audio thread: an input-stage channel of the last block.
+    const float* filteredInput (int channel) const { return filtered[(std::size_t) channel].data(); }
+
+private:
+    // Tests and benchmarks look inside through this (ZERVBDspProbe.h).
+    friend class VEN::ZERVBDspProbe;
 
     BiquadCoefficients bassCutCoefficients;
     BiquadState bassCutState[maxChannels] {};
-    std::array<std::vector<float>, maxChannels> filteredInput; // per input-stage channel
+    std::array<std::vector<float>, maxChannels> filtered; // per input-stage channel
 };
 
 } // namespace VEN::DSP

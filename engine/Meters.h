@@ -4,6 +4,11 @@
 
 #include <atomic>
 
+namespace VEN
+{
+class ZERVBDspProbe;
+} // namespace VEN
+
 namespace VEN::DSP
 {
 
@@ -22,10 +27,12 @@ public:
     // Any thread.
     double value (int index) const { return values[index].load (std::memory_order_relaxed); }
 
+private:
+    // Tests and benchmarks look inside through this (ZERVBDspProbe.h).
+    friend class VEN::ZERVBDspProbe;
+
     BiquadCoefficients meterFilterCoefficients;
     double meterState[2][4] {}; // per meter: x1, x2, y1, y2
-
-private:
     std::atomic<double> values[2] { { 0.0 }, { 0.0 } };
 };
 

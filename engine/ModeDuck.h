@@ -3,6 +3,11 @@
 #include "Biquad.h"
 #include "ModeRouting.h"
 
+namespace VEN
+{
+class ZERVBDspProbe;
+} // namespace VEN
+
 namespace VEN::DSP
 {
 
@@ -30,6 +35,10 @@ public:
     // Whether the countdown ran out in the last process call that had any
     // duck: the amount's target then goes to 0.
     bool isReleased() const { return released; }
+
+private:
+    // Tests and benchmarks look inside through this (ZERVBDspProbe.h).
+    friend class VEN::ZERVBDspProbe;
 
     BiquadCoefficients duckFilterCoefficients;
     BiquadState duckFilterState[maxEngineChannels] {}; // per output channel

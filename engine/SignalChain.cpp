@@ -25,7 +25,7 @@ template <typename Sample>
 void ZERVBDsp::process (int numSamples, const Sample* const* inputs, Sample* const* outputs)
 {
     std::optional<DSP::DenormalGuard> noDenormals;
-    if (loader.spreadLoads)
+    if (realtimeSafeguards)
         noDenormals.emplace();
     processingFloatMode = DSP::DenormalGuard::currentMode();
 
@@ -97,8 +97,7 @@ void ZERVBDsp::processPiece (int numSamples, const Sample* const* inputs, Sample
 
 void ZERVBDsp::runConvolvers (int numSamples)
 {
-    const auto& in = inputStage.filteredInput;
-    const float* const pathInput[2] = { in[0].data(), in[(std::size_t) routing.stageOfPath1].data() };
+    const float* const pathInput[2] = { inputStage.filteredInput (0), inputStage.filteredInput (routing.stageOfPath1) };
     slots.process (numSamples, pathInput, std::min (routing.numPaths, numOutputs), sampleRate);
 }
 

@@ -11,6 +11,11 @@
 #include <cstddef>
 #include <memory>
 
+namespace VEN
+{
+class ZERVBDspProbe;
+} // namespace VEN
+
 namespace VEN::DSP
 {
 
@@ -31,7 +36,6 @@ public:
     void resampleAt (int interpolation, int decimation);
     void clear();
 
-    BankEntry& operator[] (std::size_t index) { return bank[index]; }
     const BankEntry& operator[] (std::size_t index) const { return bank[index]; }
     const BankEntry& entry (int spring, int size) const;
     static constexpr std::size_t size() { return numBankEntries; }
@@ -46,6 +50,10 @@ public:
 
     // The longest entry since construction (convolvers are sized for it).
     std::size_t longest();
+
+private:
+    // Tests and benchmarks look inside through this (ZERVBDspProbe.h).
+    friend class VEN::ZERVBDspProbe;
 
     std::array<BankEntry, numBankEntries> bank;
     std::size_t maxIrLength = 0; // never shrinks

@@ -50,13 +50,6 @@ void ZERVBDsp::loadSpring()
     loader.begin (h);
 }
 
-void ZERVBDsp::setRealtimeSafeguards (bool on)
-{
-    loader.spreadLoads = on;
-    slots.setTailScheduling (on ? fftconvolver::ThreeStageConvolver::TailScheduling::Spread
-                                : fftconvolver::ThreeStageConvolver::TailScheduling::AtOnce);
-}
-
 void ZERVBDsp::finishLoad()
 {
     loader.finish();
@@ -79,12 +72,12 @@ void ZERVBDsp::reloadTrigger (int numSamples)
 
     // While the control rests, shape the response its load will need, in
     // even shares over the wait (shapedIr is free once no load runs).
-    if (loader.spreadLoads && ! loader.isLoading())
+    if (realtimeSafeguards && ! loader.isLoading())
     {
         loader.plan (springIndex, sizeIndex, decay);
         loader.shapeShare (std::max (1, blocksToWait - reloadCountdown + 1));
     }
-    slots.expectLoad (loader.spreadLoads ? (std::size_t) loader.plannedLength() : slots.capacity(), fadeTailBlocks());
+    slots.expectLoad (realtimeSafeguards ? (std::size_t) loader.plannedLength() : slots.capacity(), fadeTailBlocks());
 
     if (reloadCountdown >= blocksToWait)
     {

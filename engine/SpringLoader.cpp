@@ -15,6 +15,12 @@ void SpringLoader::prepare (std::size_t maxIrLength)
     shapedIr.assign (maxIrLength, 0.0f);
 }
 
+const float* SpringLoader::readWhole (const BankEntry& entry)
+{
+    bank.read (entry, 0, entry.size(), shapedIr.data());
+    return shapedIr.data();
+}
+
 void SpringLoader::reset()
 {
     loading = {};

@@ -8,6 +8,11 @@
 #include <cstddef>
 #include <vector>
 
+namespace VEN
+{
+class ZERVBDspProbe;
+} // namespace VEN
+
 namespace VEN::DSP
 {
 
@@ -23,8 +28,11 @@ class SpringLoader
 public:
     SpringLoader (const SpringBank& bank, SpringSlots& slots);
 
-    // Preparing thread.
+    // Preparing thread, as is readWhole.
     void prepare (std::size_t maxIrLength);
+    // All of `entry`, read into the array loads shape into (free until the
+    // first load), for a first response that needs no shaping.
+    const float* readWhole (const BankEntry& entry);
     // No load running, nothing shaped. Preparing thread, or the audio thread
     // between blocks; everything below is for the audio thread, but finish,
     // which the preparing thread calls too.
@@ -53,6 +61,10 @@ public:
     // function), or far less at decay 1, where it is a copy.
     static constexpr std::size_t shapingCostPerSample = 5;
 
+private:
+    // Tests and benchmarks look inside through this (ZERVBDspProbe.h).
+    friend class VEN::ZERVBDspProbe;
+
     struct LoadInProgress
     {
         bool active = false;
@@ -71,14 +83,14 @@ public:
     };
 
     // Off: all of a load done in the block that starts it and the envelope
-    // computed even at decay 1, as a plain implementation would.
+    // computed even at decay 1, as a plain implementation would. Only the
+    // probe turns it off, for benchmarks that compare the two.
     bool spreadLoads = true;
 
     std::vector<float, fftconvolver::PageAllocator<float>> shapedIr;
     LoadInProgress loading;
     Shaping shaping;
 
-private:
     std::size_t shapeSome (std::size_t budget);
     bool shapingIsCopy() const;
     std::size_t shapingWorkLeft() const;

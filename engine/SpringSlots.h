@@ -11,6 +11,11 @@
 #include <functional>
 #include <vector>
 
+namespace VEN
+{
+class ZERVBDspProbe;
+} // namespace VEN
+
 namespace VEN::DSP
 {
 
@@ -91,7 +96,13 @@ public:
     // active slot fading in.
     double wetSample (int path, int i, double sampleRate);
 
-    //==============================================================================
+private:
+    // Tests and benchmarks look inside through this (ZERVBDspProbe.h).
+    friend class VEN::ZERVBDspProbe;
+
+    void runRingingSlots (int numSamples, const float* const pathInput[numPaths], int paths, double sampleRate);
+    std::size_t tailSegmentsOf (std::size_t length) const;
+
     std::array<std::vector<float>, numConvolvers> convolverOutputs;
     // The input history of the long tail stages, one pool per wet path
     // (declared before the convolvers, which give their spectra back).
@@ -113,10 +124,6 @@ public:
     double earlyFadePosition[numConvolvers] {};
     double earlyFadeLength = 1.0;
     bool ranThisBlock[numSlots] {}; // a ringing slot's outputs are this block's
-
-private:
-    void runRingingSlots (int numSamples, const float* const pathInput[numPaths], int paths, double sampleRate);
-    std::size_t tailSegmentsOf (std::size_t length) const;
 
     std::size_t maxLength = 0;
 

@@ -7,6 +7,11 @@
 
 #include <memory>
 
+namespace VEN
+{
+class ZERVBDspProbe;
+} // namespace VEN
+
 namespace VEN::DSP
 {
 
@@ -21,6 +26,10 @@ public:
     void reset();
     // Audio thread.
     double process (int path, double w, const SmoothedControls& cur, double rateGain);
+
+private:
+    // Tests and benchmarks look inside through this (ZERVBDspProbe.h).
+    friend class VEN::ZERVBDspProbe;
 
     std::unique_ptr<CircularBuffer> preDelayBuffer = std::make_unique<CircularBuffer>();
     double rightDelayOffset = 0.0;

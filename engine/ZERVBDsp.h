@@ -71,13 +71,6 @@ public:
     // a load at once (used before a re-preparation).
     void finishLoad();
 
-    // On (the default): long work spread over blocks and denormals flushed.
-    // Off: all of a load and of a long tail block done in the block that
-    // needs it, and no flushing, as a plain implementation would do; kept so
-    // benchmarks can compare the two in one run. Audio thread, between
-    // blocks.
-    void setRealtimeSafeguards (bool on);
-
 private:
     // Tests and benchmarks look inside through this (ZERVBDspProbe.h).
     friend class ZERVBDspProbe;
@@ -121,6 +114,9 @@ private:
     // The floating-point mode the last processed block ran in (instrumentation:
     // denormals must be flushed while processing).
     unsigned int processingFloatMode = 0;
+    // Long work spread over blocks and denormals flushed; only benchmarks
+    // turn it off (ZERVBDspProbe::setRealtimeSafeguards).
+    bool realtimeSafeguards = true;
 
     void setPower (float value);
     void setMode (float value);
@@ -132,7 +128,7 @@ private:
     void prepareSignalChain();
     void prepareSprings (const SampleRateFamily& family, std::future<std::shared_ptr<const DSP::ResponseSet>>& stretched);
     static int bankFamilyOf (const SampleRateFamily& family);
-    std::size_t tailPoolSize() const;
+    std::size_t tailPoolSize (std::size_t maxIrLength) const;
     std::size_t fadeTailBlocks() const;
     static std::shared_ptr<const DSP::ResponseSet> stretchedSizeTwo (const IR::SpringBankFile& bankFile, int family);
     void sizeBlockBuffers();

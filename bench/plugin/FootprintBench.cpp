@@ -157,11 +157,10 @@ int breakdown (double rate)
     if (engine == nullptr)
         return 1;
     VEN::ZERVBDspProbe probe (*engine);
-    auto& slots = probe.slots();
 
-    const double responses = poolResident (slots.tailResponsePool);
-    const double histories = poolResident (slots.tailInputPools[0]) + poolResident (slots.tailInputPools[1]);
-    const auto& shaped = probe.loader().shapedIr;
+    const double responses = poolResident (probe.tailResponsePool());
+    const double histories = poolResident (probe.tailInputPools()[0]) + poolResident (probe.tailInputPools()[1]);
+    const auto& shaped = probe.shapedIr();
     const double shapedBytes = residentIn (shaped.data(), shaped.size() * sizeof (float));
     double sizeTwo = 0.0;
     for (int spring = 0; spring < VEN::DSP::numSprings; ++spring)

@@ -91,7 +91,7 @@ public:
         {
             runBlock();
 
-            if (VEN::ZERVBDspProbe (*engine).reloadCountdown() == 0 && ! VEN::ZERVBDspProbe (*engine).loader().loading.active && VEN::ZERVBDspProbe (*engine).slots().tailsActive == 0
+            if (VEN::ZERVBDspProbe (*engine).reloadCountdown() == 0 && ! VEN::ZERVBDspProbe (*engine).loading().active && VEN::ZERVBDspProbe (*engine).tailsActive() == 0
                 && VEN::ZERVBDspProbe (*engine).currentValues().duck < 1e-9)
                 return;
         }
@@ -116,7 +116,7 @@ constexpr double measuredSeconds = 5.0;
 void realTimeFactor (benchmark::State& state, int program, double sampleRate, int blockSize)
 {
     auto& host = Host::get (sampleRate, blockSize);
-    host.engine->setRealtimeSafeguards (true);
+    VEN::ZERVBDspProbe (*host.engine).setRealtimeSafeguards (true);
     host.processor.setCurrentProgram (program);
     host.settle();
 
@@ -149,7 +149,7 @@ void realTimeFactor (benchmark::State& state, int program, double sampleRate, in
 void springChange (benchmark::State& state, double sampleRate, int blockSize, bool spread)
 {
     auto& host = Host::get (sampleRate, blockSize);
-    host.engine->setRealtimeSafeguards (spread);
+    VEN::ZERVBDspProbe (*host.engine).setRealtimeSafeguards (spread);
     host.processor.setCurrentProgram (0);
     host.set ("Spring Size", 1.0f); // "2"
 
@@ -167,10 +167,10 @@ void springChange (benchmark::State& state, double sampleRate, int blockSize, bo
             steadyWorst = std::max (steadyWorst, host.runBlock());
 
         host.set ("Spring", 1.0f);
-        const int before = VEN::ZERVBDspProbe (*host.engine).slots().slotCounter;
+        const int before = VEN::ZERVBDspProbe (*host.engine).slotCounter();
         double loadBlock = 0.0;
 
-        while (VEN::ZERVBDspProbe (*host.engine).slots().slotCounter == before)
+        while (VEN::ZERVBDspProbe (*host.engine).slotCounter() == before)
             loadBlock = host.runBlock();
 
         double after = 0.0;
@@ -185,7 +185,7 @@ void springChange (benchmark::State& state, double sampleRate, int blockSize, bo
     state.counters["load_block"] = worstLoad / period;
     state.counters["worst_2s_after"] = worstAfter / period;
     state.counters["steady_worst"] = steadyWorst / period;
-    host.engine->setRealtimeSafeguards (true);
+    VEN::ZERVBDspProbe (*host.engine).setRealtimeSafeguards (true);
 }
 
 void registerAll()

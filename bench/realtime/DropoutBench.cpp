@@ -37,7 +37,7 @@ public:
         : sampleRate (rate), blockSize (block), left ((size_t) block), right ((size_t) block)
     {
         dsp.prepareToPlay (rate, block, 2, 2);
-        dsp.setRealtimeSafeguards (safeguards);
+        VEN::ZERVBDspProbe (dsp).setRealtimeSafeguards (safeguards);
         // The longest response there is: Spring F, size "2", decay 1.
         dsp.parameterChanged (VEN::paramSpring, 5.0f);
         dsp.parameterChanged (VEN::paramSpringSize, 6.0f);
@@ -85,8 +85,8 @@ public:
     // keeper thread was not ahead of them.
     void printPools()
     {
-        auto& slots = VEN::ZERVBDspProbe (dsp).slots();
-        for (auto* pool : { &slots.tailInputPools[0], &slots.tailInputPools[1], &slots.tailResponsePool })
+        VEN::ZERVBDspProbe probe (dsp);
+        for (auto* pool : { &probe.tailInputPools()[0], &probe.tailInputPools()[1], &probe.tailResponsePool() })
             std::printf ("    pool: %zu spectra, %zu lent, %zu at most, %zu wanted resident\n", pool->size(),
                          pool->size() - pool->available(), pool->mostLentAtOnce(), pool->residentWanted());
     }

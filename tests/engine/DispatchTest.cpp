@@ -143,11 +143,11 @@ TEST_F (Dispatch, OutOfRangeValuesActAsTheNearestValidOne)
         SCOPED_TRACE ("parameter " + std::to_string (c.index) + " = " + std::to_string (c.value));
         dsp->parameterChanged (c.index, c.nearest);
         const auto targets = targetSlots (*dsp);
-        const auto bassCut = probe (*dsp).inputStage().bassCutCoefficients;
+        const auto bassCut = probe (*dsp).bassCutCoefficients();
 
         dsp->parameterChanged (c.index, c.value);
         EXPECT_EQ (targetSlots (*dsp), targets);
-        EXPECT_EQ (probe (*dsp).inputStage().bassCutCoefficients, bassCut);
+        EXPECT_EQ (probe (*dsp).bassCutCoefficients(), bassCut);
 
         dsp->parameterChanged (VEN::paramMix, 1.0f);
         settle (*dsp);
@@ -216,7 +216,7 @@ TEST_F (Dispatch, ModeSwitchesRoutingAtOnceAndStartsTheDuck)
         SCOPED_TRACE (c.value);
         const auto before = probe (*dsp).routing();
         probe (*dsp).targetValues().duck = 0.0;
-        probe (*dsp).duck().duckCountdown = 7;
+        probe (*dsp).duckCountdown() = 7;
 
         dsp->parameterChanged (VEN::paramMode, c.value);
 
@@ -227,7 +227,7 @@ TEST_F (Dispatch, ModeSwitchesRoutingAtOnceAndStartsTheDuck)
         EXPECT_EQ (probe (*dsp).routing().numPaths, expected.numPaths);
         EXPECT_EQ (probe (*dsp).routing().stageOfPath1, expected.stageOfPath1);
         EXPECT_EQ (probe (*dsp).targetValues().duck, 1.0);
-        EXPECT_EQ (probe (*dsp).duck().duckCountdown, 48000);
+        EXPECT_EQ (probe (*dsp).duckCountdown(), 48000);
     }
 }
 
@@ -268,7 +268,7 @@ TEST_F (Filters, BassCutCornerDcAndNyquist)
     {
         SCOPED_TRACE (value);
         dsp->parameterChanged (VEN::paramBassCut, value);
-        const auto c = asArray (probe (*dsp).inputStage().bassCutCoefficients);
+        const auto c = asArray (probe (*dsp).bassCutCoefficients());
         EXPECT_NEAR (magnitude (c.data(), corner, fs), std::sqrt (0.5), 1e-9);
         EXPECT_NEAR (magnitude (c.data(), 0.0, fs), 0.0, 1e-12);
         EXPECT_NEAR (magnitude (c.data(), fs / 2.0, fs), 1.0, 1e-9);
@@ -282,21 +282,21 @@ TEST_F (Filters, BassCutCornerDcAndNyquist)
     dsp->sampleRate = lowRate;
     dsp->parameterChanged (VEN::paramBassCut, 1.0f);
     dsp->sampleRate = fs;
-    EXPECT_NEAR (magnitude (probe (*dsp).inputStage().bassCutCoefficients, 0.995 * lowRate / 2.0, lowRate), std::sqrt (0.5), 1e-6);
-    EXPECT_TRUE (std::isfinite (probe (*dsp).inputStage().bassCutCoefficients.a2));
+    EXPECT_NEAR (magnitude (probe (*dsp).bassCutCoefficients(), 0.995 * lowRate / 2.0, lowRate), std::sqrt (0.5), 1e-6);
+    EXPECT_TRUE (std::isfinite (probe (*dsp).bassCutCoefficients().a2));
 }
 
 TEST_F (Filters, DuckAndMeterLowPasses)
 {
     // The duck: 20 Hz, Q 0.71, 40 dB down; a second-order RBJ low-pass has
     // gain Q at its corner and none at Nyquist.
-    const auto duck = probe (*dsp).duck().duckFilterCoefficients;
+    const auto duck = probe (*dsp).duckFilterCoefficients();
     EXPECT_NEAR (magnitude (duck, 0.0, fs), 0.01, 1e-12);
     EXPECT_NEAR (magnitude (duck, 20.0, fs), 0.01 * 0.71, 1e-9);
     EXPECT_NEAR (magnitude (duck, fs / 2.0, fs), 0.0, 1e-12);
 
     // The meters: 2 Hz, Q 0.45, unity at DC.
-    const auto meter = probe (*dsp).meters().meterFilterCoefficients;
+    const auto meter = probe (*dsp).meterFilterCoefficients();
     EXPECT_NEAR (magnitude (meter, 0.0, fs), 1.0, 1e-7); // 1 + a1 + a2 is tiny at 2 Hz
     EXPECT_NEAR (magnitude (meter, 2.0, fs), 0.45, 1e-7);
     EXPECT_NEAR (magnitude (meter, fs / 2.0, fs), 0.0, 1e-12);

@@ -143,8 +143,8 @@ void makeTransparent (Engine& dsp)
 
     const VEN::DSP::BiquadCoefficients identity { 1.0, 0.0, 0.0, 0.0, 0.0 };
     t.low = t.mid = t.high = identity;
-    probe (dsp).inputStage().bassCutCoefficients = identity;
-    probe (dsp).duck().duckCountdown = 0;
+    probe (dsp).bassCutCoefficients() = identity;
+    probe (dsp).duckCountdown() = 0;
     probe (dsp).rateGain() = 1.0;
     settle (dsp);
 }
@@ -152,7 +152,7 @@ void makeTransparent (Engine& dsp)
 void installResponse (Engine& dsp, int slot, const std::vector<float>& ir)
 {
     for (int c : { 2 * slot, 2 * slot + 1 })
-        probe (dsp).slots().convolvers[(std::size_t) c].update (ir.data(), nullptr, ir.size());
+        probe (dsp).convolver (c).update (ir.data(), nullptr, ir.size());
 }
 
 void loadNow (Engine& dsp)
@@ -162,7 +162,7 @@ void loadNow (Engine& dsp)
 
 int blocksUntilLoad (Engine& dsp, int blockSize, int limit)
 {
-    const int before = probe (dsp).slots().slotCounter;
+    const int before = probe (dsp).slotCounter();
     std::vector<float> buffer[2] = { std::vector<float> ((std::size_t) blockSize), std::vector<float> ((std::size_t) blockSize) };
     float* io[2] = { buffer[0].data(), buffer[1].data() };
 
@@ -172,7 +172,7 @@ int blocksUntilLoad (Engine& dsp, int blockSize, int limit)
         std::fill (buffer[1].begin(), buffer[1].end(), 0.0f);
         dsp.processFloat (blockSize, io, io);
 
-        if (probe (dsp).slots().slotCounter != before)
+        if (probe (dsp).slotCounter() != before)
             return k;
     }
 

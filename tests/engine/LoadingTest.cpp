@@ -49,8 +49,8 @@ TEST_P (Wait, LoadsAtTheEndOfTheBlockThatCompletesTheWait)
 {
     const auto& c = GetParam();
     auto dsp = makeEngine (c.sampleRate, c.blockSize);
-    EXPECT_EQ (probe (*dsp).slots().headSize, c.headSize);
-    EXPECT_EQ (probe (*dsp).slots().tailSize, c.tailSize);
+    EXPECT_EQ (probe (*dsp).headSize(), c.headSize);
+    EXPECT_EQ (probe (*dsp).tailSize(), c.tailSize);
 
     dsp->parameterChanged (VEN::paramSpring, 2.0f);
 
@@ -64,9 +64,9 @@ TEST_P (Wait, LoadsAtTheEndOfTheBlockThatCompletesTheWait)
     EXPECT_EQ (probe (*dsp).reloadCountdown(), counted);
 
     EXPECT_EQ (blocksUntilLoad (*dsp, c.blockSize), c.blocksUntilLoad - 1);
-    EXPECT_EQ (probe (*dsp).slots().slotCounter, 0);
+    EXPECT_EQ (probe (*dsp).slotCounter(), 0);
     EXPECT_EQ (probe (*dsp).reloadCountdown(), 0);
-    EXPECT_EQ (probe (*dsp).slots().irLength, (int) probe (*dsp).bank()[2 * 7 + 3].size());
+    EXPECT_EQ (probe (*dsp).irLength(), (int) probe (*dsp).bank()[2 * 7 + 3].size());
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, Wait, ::testing::ValuesIn (waitCases));
@@ -76,15 +76,15 @@ TEST (Wait, TwoChangesWithinTheWaitLoadOnceWithTheSecondValue)
     auto dsp = makeEngine (48000.0, 512);
     dsp->parameterChanged (VEN::paramSpring, 1.0f);
     run (*dsp, silence (2, 19 * 512), 512);
-    ASSERT_EQ (probe (*dsp).slots().slotCounter, -1);
+    ASSERT_EQ (probe (*dsp).slotCounter(), -1);
 
     // The second change, 20th block: the wait starts again from there.
     dsp->parameterChanged (VEN::paramSpring, 4.0f);
     EXPECT_EQ (blocksUntilLoad (*dsp, 512), 48);
-    EXPECT_EQ (probe (*dsp).slots().irLength, (int) probe (*dsp).bank()[4 * 7 + 3].size());
+    EXPECT_EQ (probe (*dsp).irLength(), (int) probe (*dsp).bank()[4 * 7 + 3].size());
 
     EXPECT_EQ (blocksUntilLoad (*dsp, 512, 300), 0) << "only one load";
-    EXPECT_EQ (probe (*dsp).slots().slotCounter, 0);
+    EXPECT_EQ (probe (*dsp).slotCounter(), 0);
 }
 
 TEST (Slots, EachLoadTakesTheNextSlotAndTheRotationComesBackToZero)
@@ -94,7 +94,7 @@ TEST (Slots, EachLoadTakesTheNextSlotAndTheRotationComesBackToZero)
     auto dsp = makeEngine (48000.0, 512);
     dsp->parameterChanged (VEN::paramMode, 0.0f);
     const auto response = sparseResponse (3000, { { 0, 0.5f }, { 1234, -0.25f }, { 2999, 0.125f } });
-    probe (*dsp).bank()[3] = response;
+    probe (*dsp).bankEntry (3) = response;
 
     const int h = 4800;
     int previous = 0;
@@ -102,21 +102,21 @@ TEST (Slots, EachLoadTakesTheNextSlotAndTheRotationComesBackToZero)
     for (int load = 0; load < slots + 1; ++load)
     {
         SCOPED_TRACE ("load " + std::to_string (load));
-        const int lengthBefore = probe (*dsp).slots().irLength;
+        const int lengthBefore = probe (*dsp).irLength();
         loadNow (*dsp);
 
         const int slot = load % slots;
-        EXPECT_EQ (probe (*dsp).slots().slotCounter, slot);
-        EXPECT_EQ (probe (*dsp).slots().activeConvolvers[0], 2 * slot);
-        EXPECT_EQ (probe (*dsp).slots().activeConvolvers[1], 2 * slot + 1);
-        EXPECT_EQ (probe (*dsp).slots().fadeInPosition[0], -h);
-        EXPECT_EQ (probe (*dsp).slots().fadeInPosition[1], -h);
-        EXPECT_EQ (probe (*dsp).slots().fadeOutPosition[2 * previous], -1.2 * h);
-        EXPECT_EQ (probe (*dsp).slots().fadeOutPosition[2 * previous + 1], -1.2 * h);
+        EXPECT_EQ (probe (*dsp).slotCounter(), slot);
+        EXPECT_EQ (probe (*dsp).activeConvolverIndex (0), 2 * slot);
+        EXPECT_EQ (probe (*dsp).activeConvolverIndex (1), 2 * slot + 1);
+        EXPECT_EQ (probe (*dsp).fadeInPosition (0), -h);
+        EXPECT_EQ (probe (*dsp).fadeInPosition (1), -h);
+        EXPECT_EQ (probe (*dsp).fadeOutPosition (2 * previous), -1.2 * h);
+        EXPECT_EQ (probe (*dsp).fadeOutPosition (2 * previous + 1), -1.2 * h);
         // The outgoing slot rings for its fade-out delay, the longer response
         // and one second.
-        EXPECT_EQ (probe (*dsp).slots().tailRemaining[previous], (int) (1.2 * h + std::max (lengthBefore, 3000) + 48000.0));
-        EXPECT_EQ (probe (*dsp).slots().tailsActive, 1);
+        EXPECT_EQ (probe (*dsp).tailRemaining (previous), (int) (1.2 * h + std::max (lengthBefore, 3000) + 48000.0));
+        EXPECT_EQ (probe (*dsp).tailsActive(), 1);
         previous = slot;
     }
 
@@ -125,7 +125,7 @@ TEST (Slots, EachLoadTakesTheNextSlotAndTheRotationComesBackToZero)
     {
         std::vector<float> impulse (4096, 0.0f), out (4096, 0.0f);
         impulse[0] = 1.0f;
-        probe (*dsp).slots().convolvers[(std::size_t) c].process (impulse.data(), out.data(), impulse.size());
+        probe (*dsp).convolver (c).process (impulse.data(), out.data(), impulse.size());
 
         for (std::size_t i = 0; i < out.size(); ++i)
             ASSERT_NEAR (out[i], i < response.size() ? response[i] : 0.0f, 1e-6) << "convolver " << c << ", " << i;
@@ -171,20 +171,20 @@ TEST_P (Fades, AfterALoad)
     auto dsp = makeEngine (fs, block);
     makeTransparent (*dsp);
 
-    probe (*dsp).bank()[3] = sparseResponse (800, { { 0, 1.0f }, { 700, 0.5f } });
+    probe (*dsp).bankEntry (3) = sparseResponse (800, { { 0, 1.0f }, { 700, 0.5f } });
     loadNow (*dsp);
     run (*dsp, silence (2, (std::size_t) (7.5 * fs)), block);
-    ASSERT_EQ (probe (*dsp).slots().tailsActive, 0);
+    ASSERT_EQ (probe (*dsp).tailsActive(), 0);
 
     // The second load through the real wait.
-    const std::size_t newLength = probe (*dsp).bank().maxIrLength;
-    probe (*dsp).bank()[3] = sparseResponse (newLength, { { 500, 1.0f }, { 10000, -0.5f }, { 20000, 0.25f } });
+    const std::size_t newLength = probe (*dsp).maxIrLength();
+    probe (*dsp).bankEntry (3) = sparseResponse (newLength, { { 500, 1.0f }, { 10000, -0.5f }, { 20000, 0.25f } });
     dsp->parameterChanged (VEN::paramSpring, 0.0f);
     probe (*dsp).targetValues().springGain = probe (*dsp).currentValues().springGain = 1.0;
     ASSERT_GT (blocksUntilLoad (*dsp, c.loadBlock), 0);
-    ASSERT_EQ (probe (*dsp).slots().slotCounter, 1);
+    ASSERT_EQ (probe (*dsp).slotCounter(), 1);
     const int tail = (int) (1.2 * h + (double) newLength + fs);
-    EXPECT_EQ (probe (*dsp).slots().tailRemaining[0], tail);
+    EXPECT_EQ (probe (*dsp).tailRemaining (0), tail);
 
     const int blocks = (tail + block - 1) / block + 1;
     const auto length = (std::size_t) (blocks * block);
@@ -218,7 +218,7 @@ TEST_P (Fades, AfterALoad)
         dsp->processFloat ((int) n, io, io);
         for (int ch = 0; ch < 2; ++ch)
             std::copy (buffer[ch].begin(), buffer[ch].end(), output[(std::size_t) ch].begin() + (long) start);
-        tailsActive.push_back (probe (*dsp).slots().tailsActive);
+        tailsActive.push_back (probe (*dsp).tailsActive());
         start += n;
     }
 
@@ -273,10 +273,10 @@ TEST (Slots, AFastSeriesOfLoadsFadesTheOldestRingOutEarly)
             r[k] = 1.0f - (float) k / 120000.0f;
         return r;
     }();
-    probe (*dsp).bank()[3] = response;
+    probe (*dsp).bankEntry (3) = response;
     loadNow (*dsp);
     run (*dsp, silence (2, (std::size_t) (7.5 * fs)), 512);
-    ASSERT_EQ (probe (*dsp).slots().tailsActive, 0);
+    ASSERT_EQ (probe (*dsp).tailsActive(), 0);
 
     // The impulse, then a load every 0.2 s until every slot is in use.
     std::vector<float> output;
@@ -295,7 +295,7 @@ TEST (Slots, AFastSeriesOfLoadsFadesTheOldestRingOutEarly)
         play (step, false);
     }
     const std::size_t fadeStart = (std::size_t) (slots - 1) * step;
-    EXPECT_LE (probe (*dsp).slots().tailRemaining[0], 0) << "the oldest slot has stopped";
+    EXPECT_LE (probe (*dsp).tailRemaining (0), 0) << "the oldest slot has stopped";
     play (response.size(), false);
 
     for (std::size_t t = 0; t < output.size(); ++t)
@@ -306,7 +306,7 @@ TEST (Slots, AFastSeriesOfLoadsFadesTheOldestRingOutEarly)
     }
 
     // Its response spectra went back for the next loads.
-    EXPECT_EQ (probe (*dsp).slots().tailResponsePool.missCount(), 0u);
+    EXPECT_EQ (probe (*dsp).tailResponsePool().missCount(), 0u);
 }
 
 //==============================================================================
@@ -340,21 +340,21 @@ TEST (Decay, ShortensAndShapesTheLoadedResponse)
         const auto& entry = probe (*dsp).bank()[(std::size_t) (c.spring * 7 + c.size)];
         const double d = 0.1 + 0.9 * c.decay;
         const auto l = (std::size_t) ((double) entry.size() * d);
-        ASSERT_EQ (probe (*dsp).slots().irLength, (int) l);
+        ASSERT_EQ (probe (*dsp).irLength(), (int) l);
 
         if (c.decay == 1.0f)
         {
             // Decay 1 loads the entry untouched.
             for (std::size_t k = 0; k < l; ++k)
-                ASSERT_EQ (probe (*dsp).loader().shapedIr[k], entry[k]) << k;
+                ASSERT_EQ (probe (*dsp).shapedIr()[k], entry[k]) << k;
             continue;
         }
 
         const double p = 5.0 - 5.0 * d;
         for (std::size_t k = 0; k < l; ++k)
-            ASSERT_EQ (probe (*dsp).loader().shapedIr[k], (float) (weight ((double) k / (double) (l - 1), p) * entry[k])) << k;
+            ASSERT_EQ (probe (*dsp).shapedIr()[k], (float) (weight ((double) k / (double) (l - 1), p) * entry[k])) << k;
 
-        EXPECT_EQ (probe (*dsp).loader().shapedIr[l - 1], 0.0f) << "the last sample is faded out";
+        EXPECT_EQ (probe (*dsp).shapedIr()[l - 1], 0.0f) << "the last sample is faded out";
     }
 
     // The reference weight itself against hand values: at decay 0.1 (p = 4.5) halfway,
@@ -376,7 +376,7 @@ TEST (Decay, TheFirstNoteAfterAShorterLoadRingsThroughTheWholeResponse)
     probe (*dsp).targetValues().springGain = 1.0;
     settle (*dsp);
     ASSERT_GT (blocksUntilLoad (*dsp, 512), 0);
-    const int length = probe (*dsp).slots().irLength;
+    const int length = probe (*dsp).irLength();
     ASSERT_EQ (length, 167772); // 0.64 of 262144
 
     // Just past the fade-in (h + 1 s).
@@ -386,7 +386,7 @@ TEST (Decay, TheFirstNoteAfterAShorterLoadRingsThroughTheWholeResponse)
     input[0][0] = 1.0f;
     const auto output = run (*dsp, input, 512);
 
-    const auto& shaped = probe (*dsp).loader().shapedIr;
+    const auto& shaped = probe (*dsp).shapedIr();
     float peak = 0.0f;
     for (int i = 0; i < length; ++i)
         peak = std::max (peak, std::abs (shaped[(std::size_t) i] * 0.014f));
@@ -410,7 +410,7 @@ TEST (Decay, ShortResponseSilencesTheRestOfTheSlot)
     probe (*dsp).targetValues().springGain = 1.0;
     settle (*dsp);
     ASSERT_GT (blocksUntilLoad (*dsp, 512), 0);
-    ASSERT_EQ (probe (*dsp).slots().irLength, 6553);
+    ASSERT_EQ (probe (*dsp).irLength(), 6553);
 
     // Past the fade-in (h + 1 s).
     run (*dsp, silence (2, 120 * 512), 512);
@@ -422,7 +422,7 @@ TEST (Decay, ShortResponseSilencesTheRestOfTheSlot)
 
     for (std::size_t i = 0; i < length; ++i)
     {
-        const double expected = i < 6553 ? (double) (probe (*dsp).loader().shapedIr[i] * 0.014f) : 0.0;
+        const double expected = i < 6553 ? (double) (probe (*dsp).shapedIr()[i] * 0.014f) : 0.0;
         ASSERT_NEAR (output[0][i], expected, 1e-8) << i;
     }
 }
@@ -513,21 +513,21 @@ TEST (SlotReuse, SharedTailHistoryNeverRunsOutUnderConstantSpringChanges)
         dsp->parameterChanged (VEN::paramSpringSize, 6.0f);
         const auto n = (std::size_t) (16.0 * rate);
         const Channels input { noise (n, 21), noise (n, 22) };
-        int loads = 0, lastSlot = probe (*dsp).slots().slotCounter;
+        int loads = 0, lastSlot = probe (*dsp).slotCounter();
 
         run (*dsp, input, 512, [&] (int) {
-            if (probe (*dsp).slots().slotCounter != lastSlot)
+            if (probe (*dsp).slotCounter() != lastSlot)
             {
-                lastSlot = probe (*dsp).slots().slotCounter;
+                lastSlot = probe (*dsp).slotCounter();
                 ++loads;
                 dsp->parameterChanged (VEN::paramSpring, loads % 2 == 0 ? 5.0f : 2.0f);
             }
         });
 
         EXPECT_GT (loads, 20) << rate;
-        for (const auto& pool : probe (*dsp).slots().tailInputPools)
+        for (const auto& pool : probe (*dsp).tailInputPools())
             EXPECT_EQ (pool.missCount(), 0u) << rate << " Hz, " << pool.size() - pool.available() << " of " << pool.size() << " in use";
-        EXPECT_EQ (probe (*dsp).slots().tailResponsePool.missCount(), 0u) << rate;
+        EXPECT_EQ (probe (*dsp).tailResponsePool().missCount(), 0u) << rate;
     }
 }
 

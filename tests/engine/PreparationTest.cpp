@@ -347,9 +347,9 @@ TEST (Bank, NativeRatesPlayTheirFamilyUnchanged)
                 longest = std::max (longest, entry.size());
             }
 
-        EXPECT_EQ (probe (*dsp).bank().maxIrLength, longest);
+        EXPECT_EQ (probe (*dsp).maxIrLength(), longest);
         EXPECT_EQ (probe (*dsp).slots().capacity(), longest);
-        EXPECT_EQ (probe (*dsp).loader().shapedIr.size(), longest);
+        EXPECT_EQ (probe (*dsp).shapedIr().size(), longest);
     }
 }
 
@@ -382,8 +382,8 @@ TEST (Bank, ResampledRatesOnOneEngine)
     {
         SCOPED_TRACE (c.sampleRate);
         dsp->prepareToPlay (c.sampleRate, 512, 2, 2);
-        EXPECT_EQ (probe (*dsp).bank().interpolationFactor, c.interpolation);
-        EXPECT_EQ (probe (*dsp).bank().decimationFactor, c.decimation);
+        EXPECT_EQ (probe (*dsp).interpolationFactor(), c.interpolation);
+        EXPECT_EQ (probe (*dsp).decimationFactor(), c.decimation);
         EXPECT_EQ (probe (*dsp).rateGain(), c.rateGain);
 
         for (int spring = 0; spring < 6; ++spring)
@@ -396,14 +396,14 @@ TEST (Bank, ResampledRatesOnOneEngine)
                 longestSeen = std::max (longestSeen, entry.size());
             }
 
-        EXPECT_EQ (probe (*dsp).bank().maxIrLength, longestSeen);
+        EXPECT_EQ (probe (*dsp).maxIrLength(), longestSeen);
         EXPECT_EQ (probe (*dsp).slots().capacity(), longestSeen);
 
         // A load works at this rate and waits the rate's time.
         dsp->parameterChanged (VEN::paramSpring, 5.0f);
         dsp->parameterChanged (VEN::paramSpringSize, 6.0f);
         EXPECT_EQ (blocksUntilLoad (*dsp, 512), c.blocksUntilLoad);
-        EXPECT_EQ (probe (*dsp).slots().irLength, (int) probe (*dsp).bank()[5 * 7 + 6].size());
+        EXPECT_EQ (probe (*dsp).irLength(), (int) probe (*dsp).bank()[5 * 7 + 6].size());
 
         const auto output = run (*dsp, Channels { noise (48000, 11), noise (48000, 12) }, 512);
         for (const auto& channel : output)
@@ -551,8 +551,8 @@ TEST (Bank, ResampledEntriesAreMadeWhenNeeded)
     const std::vector<float> input (start.sourceData(), start.sourceData() + start.sourceSize());
     const auto whole = resampleWhole (input, 2, 1, *std::make_unique<ResamplerTables> (2, 1));
 
-    ASSERT_EQ (probe (*dsp).slots().irLength, (int) whole.size());
-    EXPECT_TRUE (std::equal (whole.begin(), whole.end(), probe (*dsp).loader().shapedIr.begin()));
+    ASSERT_EQ (probe (*dsp).irLength(), (int) whole.size());
+    EXPECT_TRUE (std::equal (whole.begin(), whole.end(), probe (*dsp).shapedIr().begin()));
 }
 
 // Above 384 kHz the engine keeps no bank and no convolvers, passes the
@@ -592,7 +592,7 @@ TEST (Preparation, SameConfigurationKeepsTheResponseAndSilencesTheRunningState)
 {
     auto dsp = makeEngine (48000.0, 512);
     const auto response = sparseResponse (2000, { { 0, 0.5f }, { 1500, -0.75f } });
-    probe (*dsp).bank()[3] = response;
+    probe (*dsp).bankEntry (3) = response;
     dsp->parameterChanged (VEN::paramMode, 0.0f);
     dsp->parameterChanged (VEN::paramMix, 0.3f);
     dsp->parameterChanged (VEN::paramSpring, 0.0f);
@@ -601,8 +601,8 @@ TEST (Preparation, SameConfigurationKeepsTheResponseAndSilencesTheRunningState)
 
     const auto targets = probe (*dsp).targetValues();
     const auto* bankData = probe (*dsp).bank()[10].data();
-    const int slot = probe (*dsp).slots().slotCounter, tails = probe (*dsp).slots().tailsActive, remaining = probe (*dsp).slots().tailRemaining[0];
-    const double fadeIn = probe (*dsp).slots().fadeInPosition[0], fadeOut = probe (*dsp).slots().fadeOutPosition[0];
+    const int slot = probe (*dsp).slotCounter(), tails = probe (*dsp).tailsActive(), remaining = probe (*dsp).tailRemaining (0);
+    const double fadeIn = probe (*dsp).fadeInPosition (0), fadeOut = probe (*dsp).fadeOutPosition (0);
     ASSERT_NE (probe (*dsp).currentValues(), targets) << "still gliding";
 
     dsp->prepareToPlay (48000.0, 512, 2, 2);
@@ -611,21 +611,21 @@ TEST (Preparation, SameConfigurationKeepsTheResponseAndSilencesTheRunningState)
     EXPECT_EQ (probe (*dsp).targetValues(), targets);
     EXPECT_EQ (probe (*dsp).bank()[10].data(), bankData);
     EXPECT_EQ (probe (*dsp).bank()[3], response);
-    EXPECT_EQ (probe (*dsp).slots().slotCounter, slot);
-    EXPECT_EQ (probe (*dsp).slots().tailsActive, tails);
-    EXPECT_EQ (probe (*dsp).slots().tailRemaining[0], remaining);
-    EXPECT_EQ (probe (*dsp).slots().fadeInPosition[0], fadeIn);
-    EXPECT_EQ (probe (*dsp).slots().fadeOutPosition[0], fadeOut);
+    EXPECT_EQ (probe (*dsp).slotCounter(), slot);
+    EXPECT_EQ (probe (*dsp).tailsActive(), tails);
+    EXPECT_EQ (probe (*dsp).tailRemaining (0), remaining);
+    EXPECT_EQ (probe (*dsp).fadeInPosition (0), fadeIn);
+    EXPECT_EQ (probe (*dsp).fadeOutPosition (0), fadeOut);
     EXPECT_EQ (probe (*dsp).routing().numPaths, 1) << "Mono kept";
 
-    for (const auto& channel : probe (*dsp).wetChain().preDelayBuffer->data)
+    for (const auto& channel : probe (*dsp).preDelayBuffer().data)
         EXPECT_TRUE (std::all_of (channel.begin(), channel.end(), [] (double x) { return x == 0.0; }));
-    EXPECT_EQ (probe (*dsp).wetChain().preDelayBuffer->writePositions[0], 0);
+    EXPECT_EQ (probe (*dsp).preDelayBuffer().writePositions[0], 0);
     const auto isZero = [] (const VEN::DSP::BiquadState& s) { return s.s1 == 0.0 && s.s2 == 0.0; };
-    EXPECT_TRUE (std::all_of (std::begin (probe (*dsp).inputStage().bassCutState), std::end (probe (*dsp).inputStage().bassCutState), isZero));
-    for (const auto& band : probe (*dsp).wetChain().toneState)
+    EXPECT_TRUE (std::all_of (std::begin (probe (*dsp).bassCutState()), std::end (probe (*dsp).bassCutState()), isZero));
+    for (const auto& band : probe (*dsp).toneState())
         EXPECT_TRUE (std::all_of (std::begin (band), std::end (band), isZero));
-    EXPECT_TRUE (std::all_of (std::begin (probe (*dsp).duck().duckFilterState), std::end (probe (*dsp).duck().duckFilterState), isZero));
+    EXPECT_TRUE (std::all_of (std::begin (probe (*dsp).duckFilterState()), std::end (probe (*dsp).duckFilterState()), isZero));
     EXPECT_EQ (probe (*dsp).meters().value (0), 0.0);
     EXPECT_EQ (probe (*dsp).meters().value (1), 0.0);
 
@@ -642,19 +642,19 @@ TEST (Preparation, SameConfigurationKeepsTheResponseAndSilencesTheRunningState)
     // A different configuration prepares in full: defaults, slot 0 primed
     // with Spring A, and the duck engaged.
     dsp->prepareToPlay (48000.0, 256, 2, 2);
-    EXPECT_EQ (probe (*dsp).slots().slotCounter, -1);
+    EXPECT_EQ (probe (*dsp).slotCounter(), -1);
     EXPECT_EQ (probe (*dsp).targetValues().mix, 0.5);
     EXPECT_EQ (probe (*dsp).routing().numPaths, 2);
     EXPECT_EQ (probe (*dsp).currentValues().duck, 1.0);
-    EXPECT_EQ (probe (*dsp).slots().irLength, (int) probe (*dsp).bank()[3].size());
+    EXPECT_EQ (probe (*dsp).irLength(), (int) probe (*dsp).bank()[3].size());
     EXPECT_EQ (probe (*dsp).bank()[3].size(), 262144u) << "the bank is filled again";
 }
 
 TEST (Preparation, ZeroBlockSizePassesAudioThrough)
 {
     auto dsp = makeEngine (48000.0, 0);
-    EXPECT_EQ (probe (*dsp).slots().headSize, 1u);
-    EXPECT_EQ (probe (*dsp).slots().tailSize, 8192u);
+    EXPECT_EQ (probe (*dsp).headSize(), 1u);
+    EXPECT_EQ (probe (*dsp).tailSize(), 8192u);
 
     const auto left = noise (300, 15), right = noise (300, 16);
     std::vector<float> outLeft (300, 0.0f), outRight (300, 0.0f);
@@ -672,8 +672,8 @@ TEST (Preparation, HugeBlockSizesArePreparedAsTheLargestRealBlock)
 {
     auto huge = makeEngine (48000.0, 1048576);
     auto largest = makeEngine (48000.0, 8192);
-    EXPECT_EQ (probe (*huge).slots().headSize, 8192u);
-    EXPECT_EQ (probe (*huge).slots().tailSize, 16384u);
+    EXPECT_EQ (probe (*huge).headSize(), 8192u);
+    EXPECT_EQ (probe (*huge).tailSize(), 16384u);
 
     const std::size_t length = 30000;
     const auto left = noise (length, 17), right = noise (length, 18);

@@ -31,9 +31,9 @@ public:
           rateGain (probe (dsp).rateGain()),
           preDelay (2, std::vector<double> ((std::size_t) dsp.sampleRate, 0.0))
     {
-        bassCut = asArray (probe (dsp).inputStage().bassCutCoefficients);
-        duck = asArray (probe (dsp).duck().duckFilterCoefficients);
-        meterFilter = asArray (probe (dsp).meters().meterFilterCoefficients);
+        bassCut = asArray (probe (dsp).bassCutCoefficients());
+        duck = asArray (probe (dsp).duckFilterCoefficients());
+        meterFilter = asArray (probe (dsp).meterFilterCoefficients());
     }
 
     // Follows a parameter change the engine has just received.
@@ -54,7 +54,7 @@ public:
             if (slot != 5)
                 target[(std::size_t) slot] = targets[(std::size_t) slot];
 
-        bassCut = asArray (probe (dsp).inputStage().bassCutCoefficients);
+        bassCut = asArray (probe (dsp).bassCutCoefficients());
     }
 
     // One block, in place, with the engine's channel conventions.

@@ -359,7 +359,7 @@ TEST (Precision, FloatAndDoubleAgreeWithinSingleRounding)
         twice->processDouble (block, dp, dp);
     }
 
-    ASSERT_EQ (probe (*single).slots().slotCounter, 0) << "the spring change loaded";
+    ASSERT_EQ (probe (*single).slotCounter(), 0) << "the spring change loaded";
 
     for (int ch = 0; ch < 2; ++ch)
         for (std::size_t i = 0; i < f[ch].size(); ++i)
@@ -423,10 +423,10 @@ TEST (Blocks, LargerThanPreparedIsProcessedInPreparedPieces)
     }
 
     // The wait for the load counts pieces, as the processor's blocks would.
-    EXPECT_EQ (probe (*whole).slots().slotCounter, 0);
-    EXPECT_EQ (probe (*whole).slots().slotCounter, probe (*pieces).slots().slotCounter);
-    EXPECT_EQ (probe (*whole).slots().headSize, 256u);
-    EXPECT_EQ (probe (*whole).slots().tailSize, 8192u);
+    EXPECT_EQ (probe (*whole).slotCounter(), 0);
+    EXPECT_EQ (probe (*whole).slotCounter(), probe (*pieces).slotCounter());
+    EXPECT_EQ (probe (*whole).headSize(), 256u);
+    EXPECT_EQ (probe (*whole).tailSize(), 8192u);
 }
 
 //==============================================================================

@@ -68,10 +68,10 @@ void runDoubleBlock (ZERVBDsp& dsp, Signal& signal, int n)
 // long as the silent window, it also completes in that same call).
 void runUntilLoadStarts (ZERVBDsp& dsp, Signal& signal, int n)
 {
-    const int slot = VEN::ZERVBDspProbe (dsp).slots().slotCounter;
-    for (int guard = 0; guard < 1000 && VEN::ZERVBDspProbe (dsp).slots().slotCounter == slot; ++guard)
+    const int slot = VEN::ZERVBDspProbe (dsp).slotCounter();
+    for (int guard = 0; guard < 1000 && VEN::ZERVBDspProbe (dsp).slotCounter() == slot; ++guard)
         runBlock (dsp, signal, n);
-    ASSERT_NE (VEN::ZERVBDspProbe (dsp).slots().slotCounter, slot) << "no load was triggered";
+    ASSERT_NE (VEN::ZERVBDspProbe (dsp).slotCounter(), slot) << "no load was triggered";
 }
 
 TEST (Realtime, ProcessingFlushesDenormalsAndRestoresTheCallersMode)
@@ -118,13 +118,13 @@ TEST (Realtime, ProcessingAllocatesNothingAfterPreparation)
     dsp.parameterChanged (VEN::paramSpringSize, 6.0f);
     dsp.parameterChanged (VEN::paramMode, 2.0f);
     runUntilLoadStarts (dsp, signal, 512);
-    EXPECT_TRUE (VEN::ZERVBDspProbe (dsp).loader().loading.active);
+    EXPECT_TRUE (VEN::ZERVBDspProbe (dsp).loading().active);
     EXPECT_EQ (VEN::ZERVBDspProbe (dsp).reloadCountdown(), 0);
 
     for (int block = 0; block < 200; ++block)
         runBlock (dsp, signal, 512);
 
-    EXPECT_FALSE (VEN::ZERVBDspProbe (dsp).loader().loading.active);
+    EXPECT_FALSE (VEN::ZERVBDspProbe (dsp).loading().active);
     EXPECT_EQ (allocations.count(), 0u);
     EXPECT_EQ (allocations.releases(), 0u);
 }
@@ -185,31 +185,31 @@ TEST_P (SpreadLoad, FinishesInTheSilentWindowInEvenShares)
     runUntilLoadStarts (dsp, signal, c.callSize > 0 ? c.callSize : 64);
 
     const int silentWindow = (int) (0.1 * rate);
-    const std::size_t indivisible = 2 * VEN::ZERVBDspProbe (dsp).slots().tailSize;
-    const std::size_t total = VEN::ZERVBDspProbe (dsp).loader().loading.workLeft + VEN::ZERVBDspProbe (dsp).loader().loading.lastSliceWork;
+    const std::size_t indivisible = 2 * VEN::ZERVBDspProbe (dsp).tailSize();
+    const std::size_t total = VEN::ZERVBDspProbe (dsp).loading().workLeft + VEN::ZERVBDspProbe (dsp).loading().lastSliceWork;
     int samplesSinceLoad = 0;
-    std::size_t done = VEN::ZERVBDspProbe (dsp).loader().loading.lastSliceWork;
+    std::size_t done = VEN::ZERVBDspProbe (dsp).loading().lastSliceWork;
 
-    while (VEN::ZERVBDspProbe (dsp).loader().loading.active)
+    while (VEN::ZERVBDspProbe (dsp).loading().active)
     {
         const int n = nextSize();
-        const std::size_t before = VEN::ZERVBDspProbe (dsp).loader().loading.workLeft;
+        const std::size_t before = VEN::ZERVBDspProbe (dsp).loading().workLeft;
         runBlock (dsp, signal, n);
         samplesSinceLoad += n;
-        done += VEN::ZERVBDspProbe (dsp).loader().loading.lastSliceWork;
+        done += VEN::ZERVBDspProbe (dsp).loading().lastSliceWork;
 
         // This call's share of what was left, spread over the calls that
         // could still come before the window ends.
         const int margin = std::max (c.preparedBlockSize, n);
         const int callsLeft = std::max (1, (silentWindow - samplesSinceLoad - margin + n) / n);
-        EXPECT_LE (VEN::ZERVBDspProbe (dsp).loader().loading.lastSliceWork, before / (std::size_t) callsLeft + indivisible + 64)
+        EXPECT_LE (VEN::ZERVBDspProbe (dsp).loading().lastSliceWork, before / (std::size_t) callsLeft + indivisible + 64)
             << "after " << samplesSinceLoad << " samples";
         ASSERT_LE (samplesSinceLoad, silentWindow) << "the load ran into the audible part";
     }
 
     EXPECT_GE (done, total);
-    EXPECT_FALSE (VEN::ZERVBDspProbe (dsp).slots().convolvers[(size_t) VEN::ZERVBDspProbe (dsp).slots().activeConvolvers[0]].responseUpdate().isRunning());
-    EXPECT_FALSE (VEN::ZERVBDspProbe (dsp).slots().convolvers[(size_t) VEN::ZERVBDspProbe (dsp).slots().activeConvolvers[1]].responseUpdate().isRunning());
+    EXPECT_FALSE (VEN::ZERVBDspProbe (dsp).slots().activeConvolver (0).responseUpdate().isRunning());
+    EXPECT_FALSE (VEN::ZERVBDspProbe (dsp).slots().activeConvolver (1).responseUpdate().isRunning());
 }
 
 INSTANTIATE_TEST_SUITE_P (BlockSizes, SpreadLoad, testing::Values (LoadCase { 64, 64 }, LoadCase { 512, 512 }, LoadCase { 512, 64 }, LoadCase { 512, 0 }, LoadCase { 4096, 4096 }),
@@ -245,7 +245,7 @@ TEST (Realtime, SpreadLoadSoundsLikeALoadDoneAtOnce)
         runBlock (atOnce, signalB, block);
         position += block;
 
-        if (VEN::ZERVBDspProbe (atOnce).loader().loading.active)
+        if (VEN::ZERVBDspProbe (atOnce).loading().active)
         {
             atOnce.finishLoad();
             loadAt = position;
