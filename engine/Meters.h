@@ -2,6 +2,7 @@
 
 #include "Biquad.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace VEN
@@ -35,5 +36,24 @@ private:
     double meterState[2][4] {}; // per meter: x1, x2, y1, y2
     std::atomic<double> values[2] { { 0.0 }, { 0.0 } };
 };
+
+// Direct form I, so that the clamp can act on the fed-back outputs.
+inline void Meters::update (double meter0, double meter1)
+{
+    const auto& c = meterFilterCoefficients;
+    const double inputs[2] = { meter0, meter1 };
+
+    for (int k = 0; k < 2; ++k)
+    {
+        double* s = meterState[k];
+        const double x = inputs[k];
+        const double y = c.b0 * x + c.b1 * s[0] + c.b2 * s[1] - c.a1 * s[2] - c.a2 * s[3];
+        s[1] = s[0];
+        s[0] = x;
+        s[3] = s[2];
+        s[2] = std::clamp (y, 0.0, 1.0);
+        values[k].store (y, std::memory_order_relaxed);
+    }
+}
 
 } // namespace VEN::DSP

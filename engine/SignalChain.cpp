@@ -106,10 +106,11 @@ void ZERVBDsp::runWetAndOutput (int numSamples, Sample* const* outputs)
 {
     const int numPaths = std::min (routing.numPaths, numOutputs);
     const int pathOf[2] = { 0, routing.pathOfOutput1 };
+    glide.checkForChanges (currentValues, targetValues, smoothingCoefficient);
 
     for (int i = 0; i < numSamples; ++i)
     {
-        currentValues.glideTowards (targetValues, smoothingCoefficient);
+        glide.step (currentValues, targetValues, smoothingCoefficient);
 
         double wet[2] = { 0.0, 0.0 };
         for (int p = 0; p < numPaths; ++p)
@@ -139,7 +140,10 @@ double ZERVBDsp::outputSample (int ch, double raw, double wet)
 
     const double y = duck.process (ch, x, cur.duck);
     if (duck.isReleased())
+    {
         targetValues.duck = 0.0;
+        glide.targetChanged();
+    }
     return y;
 }
 

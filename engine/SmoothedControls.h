@@ -22,9 +22,15 @@ struct SmoothedControls
     double springGain = 0.0; // linear
     BiquadCoefficients low, mid, high;
 
-    void glideTowards (const SmoothedControls& target, double coefficient)
+    // One step of the glide; false when it moved no value.
+    bool glideTowards (const SmoothedControls& target, double coefficient)
     {
-        const auto glide = [coefficient] (double& current, double goal) { current += (goal - current) * coefficient; };
+        bool moved = false;
+        const auto glide = [coefficient, &moved] (double& current, double goal) {
+            const double next = current + (goal - current) * coefficient;
+            moved = moved || next != current;
+            current = next;
+        };
         const auto glideBand = [&glide] (BiquadCoefficients& current, const BiquadCoefficients& goal) {
             glide (current.b0, goal.b0);
             glide (current.b1, goal.b1);
@@ -47,6 +53,7 @@ struct SmoothedControls
         glideBand (low, target.low);
         glideBand (mid, target.mid);
         glideBand (high, target.high);
+        return moved;
     }
 
     bool operator== (const SmoothedControls& o) const
@@ -57,6 +64,42 @@ struct SmoothedControls
             && mid == o.mid && high == o.high;
     }
     bool operator!= (const SmoothedControls& o) const { return ! (*this == o); }
+};
+
+// The glide of the controls, a few dozen operations a sample, skipped once
+// it has stopped: when a step moves no value (each is as close to its
+// target as a step can bring it), no later step moves one either, until a
+// value or the coefficient changes. Audio thread.
+class ControlGlide
+{
+public:
+    // At the start of a block: glide again if anything changed since it stopped.
+    void checkForChanges (const SmoothedControls& current, const SmoothedControls& target, double coefficient)
+    {
+        if (stopped && (current != stoppedAt.current || target != stoppedAt.target || coefficient != stoppedAt.coefficient))
+            stopped = false;
+    }
+
+    // A target changed within a block.
+    void targetChanged() { stopped = false; }
+
+    void step (SmoothedControls& current, const SmoothedControls& target, double coefficient)
+    {
+        if (stopped || current.glideTowards (target, coefficient))
+            return;
+        stopped = true;
+        stoppedAt = { current, target, coefficient };
+    }
+
+private:
+    struct Values
+    {
+        SmoothedControls current, target;
+        double coefficient = 0.0;
+    };
+
+    bool stopped = false;
+    Values stoppedAt;
 };
 
 } // namespace VEN::DSP

@@ -231,11 +231,8 @@ void SpringSlots::runRingingSlots (int numSamples, const float* const pathInput[
     }
 }
 
-double SpringSlots::wetSample (int p, int i, double sampleRate)
+double SpringSlots::wetSampleOfAllSlots (int p, int i, double sampleRate)
 {
-    if (tailsActive <= 0)
-        return (double) (convolverOutputs[(std::size_t) activeConvolvers[p]][(std::size_t) i] * convolverScale);
-
     // A slot that has rung out adds nothing: its last outputs were silent,
     // or, faded early, silenced.
     double w = 0.0;

@@ -94,12 +94,18 @@ public:
 
     // Path p's wet sample i of the last block: the sum over the slots, the
     // active slot fading in.
-    double wetSample (int path, int i, double sampleRate);
+    double wetSample (int path, int i, double sampleRate)
+    {
+        if (tailsActive <= 0)
+            return (double) (convolverOutputs[(std::size_t) activeConvolvers[path]][(std::size_t) i] * convolverScale);
+        return wetSampleOfAllSlots (path, i, sampleRate);
+    }
 
 private:
     // Tests and benchmarks look inside through this (ZERVBDspProbe.h).
     friend class VEN::ZERVBDspProbe;
 
+    double wetSampleOfAllSlots (int path, int i, double sampleRate);
     void runRingingSlots (int numSamples, const float* const pathInput[numPaths], int paths, double sampleRate);
     std::size_t tailSegmentsOf (std::size_t length) const;
 

@@ -27,6 +27,7 @@ public:
     // Audio thread.
     double process (int path, double w, const SmoothedControls& cur, double rateGain);
 
+
 private:
     // Tests and benchmarks look inside through this (ZERVBDspProbe.h).
     friend class VEN::ZERVBDspProbe;
@@ -35,5 +36,26 @@ private:
     double rightDelayOffset = 0.0;
     BiquadState toneState[3][maxWetPaths] {}; // per band (low, mid, high) and path
 };
+
+// Per sample: inline, so the chain's filters keep their state in registers
+// across the calls of one block.
+inline double WetChain::process (int path, double w, const SmoothedControls& cur, double rateGain)
+{
+    const int p = path;
+    const double delay = cur.preDelay + (p >= 1 ? rightDelayOffset : 0.0);
+    preDelayBuffer->write (p, w);
+    const int whole = (int) delay;
+    const double fraction = delay - whole;
+    const double a = preDelayBuffer->readBack (p, whole);
+    const double b = preDelayBuffer->readBack (p, whole + 1);
+    preDelayBuffer->advance (p);
+    w = a + (b - a) * fraction;
+
+    w = runBiquad (cur.low, toneState[0][p], w);
+    w = runBiquad (cur.mid, toneState[1][p], w);
+    w = runBiquad (cur.high, toneState[2][p], w);
+
+    return w * rateGain * cur.springGain;
+}
 
 } // namespace VEN::DSP

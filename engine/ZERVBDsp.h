@@ -94,6 +94,7 @@ private:
     double smoothingCoefficient = 0.0;
     DSP::SmoothedControls currentValues;
     DSP::SmoothedControls targetValues;
+    DSP::ControlGlide glide;
     double decay = 1.0;  // 0.1 to 1; read when a load is made, not smoothed
     bool linked = false; // recorded only: the processor's link switch (ParameterLinkSwitch) acts on it
     std::atomic<bool> powerOn { true };

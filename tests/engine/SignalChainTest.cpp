@@ -430,6 +430,54 @@ TEST (Blocks, LargerThanPreparedIsProcessedInPreparedPieces)
 }
 
 //==============================================================================
+// The glide is skipped once it stops moving anything; every value must still
+// come out as a glide run every sample would leave it, through targets
+// changed between blocks and within one (the duck's release), and a current
+// value set from outside (as a preparation does).
+TEST (Glide, SkippingAStoppedGlideChangesNoValue)
+{
+    using VEN::DSP::SmoothedControls;
+    const double coefficient = 1.0 - std::exp (-1.0 / (0.05 * fs));
+
+    SmoothedControls target;
+    target.power = 1.0;
+    target.mix = 0.7;
+    target.preDelay = 123.4;
+    target.springGain = 0.8;
+    target.low = { 1.01, -1.9, -1.91, 0.9, 0.92 };
+    SmoothedControls plain, skipped;
+    VEN::DSP::ControlGlide glide;
+
+    // Values come to rest within a couple of seconds of a change, but for
+    // those gliding to 0, which pass through ever smaller numbers: none here.
+    constexpr int blockLength = 256;
+    const auto blockAt = [] (double seconds) { return (int) (seconds * fs) / blockLength; };
+    const int blocks = blockAt (12.0);
+    bool plainStopped = false;
+    for (int b = 0; b < blocks; ++b)
+    {
+        if (b == blockAt (2.0))
+            target.mix = 0.2;
+        if (b == blockAt (8.0))
+            plain.springGain = skipped.springGain = 0.5;
+        glide.checkForChanges (skipped, target, coefficient);
+        for (int i = 0; i < blockLength; ++i)
+        {
+            if (b == blockAt (5.0) && i == 100)
+            {
+                target.duck = 1.0;
+                glide.targetChanged();
+            }
+            plainStopped = ! plain.glideTowards (target, coefficient);
+            glide.step (skipped, target, coefficient);
+            ASSERT_TRUE (plain == skipped) << "block " << b << ", sample " << i;
+        }
+    }
+    // The skip only pays if a glide does come to rest.
+    EXPECT_TRUE (plainStopped);
+}
+
+//==============================================================================
 struct ChainScenario
 {
     const char* name;
