@@ -1,5 +1,7 @@
 #include "AllocationCounter.h"
 #include "DenormalGuard.h"
+#include "DwellDriver.h"
+#include "KnockSource.h"
 #include "ZERVBDsp.h"
 #include "ZERVBDspProbe.h"
 
@@ -151,6 +153,39 @@ TEST (Realtime, WithoutASpringBankProcessingAllocatesNothing)
             runDoubleBlock (dsp, signal, 512);
         }
     EXPECT_EQ (allocations.count(), 0u);
+}
+
+// The dwell driver and the knock, on their own: the dwell up, back to the
+// bypass and up again mid-fade, blocks longer than prepared; knocks
+// triggered, re-triggered and rung out.
+TEST (Realtime, DwellAndKnockAllocateNothingAfterPreparation)
+{
+    VEN::DSP::DwellDriver driver;
+    driver.prepare (rate, 256);
+    VEN::DSP::KnockSource knock;
+    knock.prepare (rate);
+    Signal signal (1024);
+
+    VEN::test::AllocationCounter allocations;
+    for (int block = 0; block < 400; ++block)
+    {
+        if (block % 100 == 0)
+            driver.setDwell (block % 200 == 0 ? 1.0f : 0.0f);
+        if (block == 350)
+            driver.setDwell (0.3f);
+        if (block % 3 == 0)
+            knock.trigger();
+        if (block == 200)
+            knock.setGain (0.5f);
+
+        const int n = block % 7 == 0 ? 1024 : 100;
+        signal.fill (n);
+        float* channels[2] = { signal.left.data(), signal.right.data() };
+        knock.addTo (signal.left.data(), n);
+        driver.process (channels, 2, n);
+    }
+    EXPECT_EQ (allocations.count(), 0u);
+    EXPECT_EQ (allocations.releases(), 0u);
 }
 
 struct LoadCase
