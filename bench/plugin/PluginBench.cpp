@@ -5,6 +5,10 @@
 //    the mode duck over), stereo, and the worst and the 99th-percentile block
 //    as fractions of the block's period (on a shared machine the worst block
 //    also catches other programs' interference; the percentile does not).
+//  ColdCache/<rate>/<block>: the default program as RealTimeFactor runs it,
+//    but with the caches' contents pushed out between blocks (8 MB written),
+//    as a host's other work does between its periods: the spectra then come
+//    from memory, which a warm benchmark never shows.
 //  SpringChange/<rate>/<block>/<spread|at_once>: from steady state, a Spring
 //    change to Spring F at size "2" (the longest response); the block at the
 //    end of which the load runs, and the worst block of the two seconds after
@@ -113,12 +117,28 @@ public:
 
 constexpr double measuredSeconds = 5.0;
 
-void realTimeFactor (benchmark::State& state, int program, double sampleRate, int blockSize)
+// What a host's other work leaves of the caches between two periods.
+class CachePusher
+{
+public:
+    void push()
+    {
+        for (std::size_t i = 0; i < area.size(); i += 64)
+            area[i] = (char) (area[i] + 1);
+        benchmark::DoNotOptimize (area.data());
+    }
+
+private:
+    std::vector<char> area = std::vector<char> (8u << 20, 0);
+};
+
+void realTimeFactor (benchmark::State& state, int program, double sampleRate, int blockSize, bool coldCache)
 {
     auto& host = Host::get (sampleRate, blockSize);
     VEN::ZERVBDspProbe (*host.engine).setRealtimeSafeguards (true);
     host.processor.setCurrentProgram (program);
     host.settle();
+    CachePusher pusher;
 
     const double period = blockSize / sampleRate;
     double total = 0.0, worst = 0.0, worstWall = 0.0;
@@ -128,6 +148,8 @@ void realTimeFactor (benchmark::State& state, int program, double sampleRate, in
 
     for (auto _ : state)
     {
+        if (coldCache)
+            pusher.push();
         const auto wallStart = std::chrono::steady_clock::now();
         const double cpu = host.runBlock();
         worstWall = std::max (worstWall, std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count());
@@ -202,11 +224,17 @@ void registerAll()
             {
                 std::string name = VEN::zervbPrograms()[(size_t) p].name;
                 std::replace (name.begin(), name.end(), ' ', '_');
-                benchmark::RegisterBenchmark (("RealTimeFactor/" + name + suffix).c_str(), realTimeFactor, p, rate, block)
+                benchmark::RegisterBenchmark (("RealTimeFactor/" + name + suffix).c_str(), realTimeFactor, p, rate, block,
+                                              false)
                     ->Iterations ((std::int64_t) (measuredSeconds * rate / block))
                     ->UseManualTime()
                     ->Unit (benchmark::kMicrosecond);
             }
+
+            benchmark::RegisterBenchmark (("ColdCache" + suffix).c_str(), realTimeFactor, 0, rate, block, true)
+                ->Iterations ((std::int64_t) (measuredSeconds * rate / block))
+                ->UseManualTime()
+                ->Unit (benchmark::kMicrosecond);
 
             for (bool spread : { true, false })
                 benchmark::RegisterBenchmark (("SpringChange" + suffix + (spread ? "/spread" : "/at_once")).c_str(),
