@@ -27,7 +27,6 @@ public:
     // Audio thread.
     double process (int path, double w, const SmoothedControls& cur, double rateGain);
 
-
 private:
     // Tests and benchmarks look inside through this (ZERVBDspProbe.h).
     friend class VEN::ZERVBDspProbe;

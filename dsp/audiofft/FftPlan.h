@@ -33,10 +33,10 @@ constexpr size_t paddedLength (size_t n) { return n == 0 ? 0 : n + ((n - 1) / PA
 // One pass of the self-sorting (Stockham) complex transform.
 struct FftPass
 {
-    size_t length;          // sub-transform length L this pass splits (4 or 2 per butterfly)
-    size_t stride;          // number of interleaved sub-transforms, L * stride = complex length
+    size_t length;           // sub-transform length L this pass splits (4 or 2 per butterfly)
+    size_t stride;           // number of interleaved sub-transforms, L * stride = complex length
     const FftReal* twiddles; // radix 4: six tables (re, im of w^p, w^2p, w^3p), p < L/4,
-                            // each L/4 + PADDED_GAP long
+                             // each L/4 + PADDED_GAP long
 };
 
 struct FftPlan
@@ -44,9 +44,9 @@ struct FftPlan
     size_t complexLength = 0; // n = N / 2
     size_t gap = 0;           // gapFor(n)
     const FftPass* passes = nullptr;
-    size_t fullPasses = 0;                 // radix-4 passes run as passes of their own
-    size_t deferredHalf = 0;               // n/2 when a last radix-2 pass is folded into
-                                           // the final step, else 0
+    size_t fullPasses = 0;                  // radix-4 passes run as passes of their own
+    size_t deferredHalf = 0;                // n/2 when a last radix-2 pass is folded into
+                                            // the final step, else 0
     const FftReal* realTwiddleRe = nullptr; // e^(-2 pi i k / N), k <= n / 2
     const FftReal* realTwiddleIm = nullptr;
     FftReal* re[2] = { nullptr, nullptr }; // ping-pong work arrays, padded layout
