@@ -18,7 +18,8 @@ namespace
     {
         switch (style)
         {
-            case Style::percent:   return { { "%", 1.0 } };
+            case Style::percent:
+            case Style::tenthPercent: return { { "%", 1.0 } };
             case Style::frequency: return { { "Hz", 1.0 }, { "kHz", 1000.0 } };
             case Style::time:      return { { "ms", 1.0 }, { "s", 1000.0 } };
             case Style::gain:      return { { "dB", 1.0 } };

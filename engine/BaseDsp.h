@@ -21,6 +21,9 @@ public:
     virtual void prepareToPlay (double newSampleRate, int newBlockSize, int newNumInputs, int newNumOutputs) = 0;
     virtual void releaseResources() = 0;
     virtual void parameterChanged (int index, float value) = 0;
+    // Audio thread, before a block: a button parameter (one the processor
+    // made momentary) was pressed, once per press.
+    virtual void pressed (int /*index*/) {}
     virtual void processFloat (int numSamples, const float* const* inputs, float* const* outputs) = 0;
     virtual void processDouble (int numSamples, const double* const* inputs, double* const* outputs) = 0;
     virtual void processBypassedFloat (int numSamples, const float* const* inputs, float* const* outputs) = 0;

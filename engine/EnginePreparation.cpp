@@ -93,6 +93,7 @@ void ZERVBDsp::prepareSignalChain()
     // The duck: a 20 Hz low-pass 40 dB down. The meters: 2 Hz ballistics.
     duck.prepare (sampleRate);
     meters.prepare (sampleRate);
+    knock.prepare (sampleRate);
 
     sizeBlockBuffers();
 }
@@ -174,8 +175,11 @@ std::shared_ptr<const DSP::ResponseSet> ZERVBDsp::stretchedSizeTwo (const IR::Sp
 
 void ZERVBDsp::sizeBlockBuffers()
 {
-    inputStage.prepare (blockSize);
+    inputStage.prepare (sampleRate, blockSize);
     slots.sizeBlockBuffers (blockSize);
+    knockBlock.assign ((std::size_t) blockSize, 0.0f);
+    for (auto& path : knockedInput)
+        path.assign ((std::size_t) blockSize, 0.0f);
 
     for (auto& dry : dryInput)
         dry.assign ((std::size_t) blockSize, 0.0);
@@ -260,6 +264,7 @@ void ZERVBDsp::resetRunningState()
     inputStage.reset();
     duck.reset();
     meters.reset();
+    knock.reset();
 }
 
 } // namespace VEN

@@ -8,15 +8,17 @@
 namespace VEN::DSP
 {
 
-void InputStage::prepare (int blockSize)
+void InputStage::prepare (double sampleRate, int blockSize)
 {
     for (auto& channel : filtered)
         channel.assign ((std::size_t) blockSize, 0.0f);
+    dwell.prepare (sampleRate, blockSize);
 }
 
 void InputStage::reset()
 {
     std::fill (std::begin (bassCutState), std::end (bassCutState), BiquadState {});
+    dwell.reset();
 }
 
 // 10 Hz to 1000 Hz, linear in the value.
@@ -50,6 +52,9 @@ void InputStage::process (int numSamples, const ModeRouting& routing, int numOut
             out[(size_t) i] = (float) runBiquad (bassCutCoefficients, state, v);
         }
     }
+
+    float* const channels[maxChannels] = { filtered[0].data(), filtered[1].data() };
+    dwell.process (channels, numStage, numSamples);
 }
 
 } // namespace VEN::DSP

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Biquad.h"
+#include "DwellDriver.h"
 #include "ModeRouting.h"
 
 #include <array>
@@ -15,8 +16,9 @@ namespace VEN::DSP
 {
 
 // What the convolvers hear: the input channels averaged as the mode routes
-// them, the input gains as they stand at the start of the block, and the
-// bass cut (a high-pass that acts at once, it is not smoothed).
+// them, the input gains as they stand at the start of the block, the bass
+// cut (a high-pass that acts at once, it is not smoothed), and the dwell's
+// driver (untouched at a dwell of 0).
 class InputStage
 {
 public:
@@ -24,11 +26,12 @@ public:
     using Block = std::array<std::vector<double>, maxChannels>;
 
     // Preparing thread.
-    void prepare (int blockSize);
+    void prepare (double sampleRate, int blockSize);
     // Preparing thread, or the audio thread between blocks.
     void reset();
     // Audio thread (and the preparing thread, for the defaults).
     void setBassCut (float value, double sampleRate);
+    void setDwell (float value) { dwell.setDwell (value); }
 
     // Audio thread.
     void process (int numSamples, const ModeRouting& routing, int numOutputs, const Block& dryInput,
@@ -43,6 +46,7 @@ private:
     BiquadCoefficients bassCutCoefficients;
     BiquadState bassCutState[maxChannels] {};
     std::array<std::vector<float>, maxChannels> filtered; // per input-stage channel
+    DwellDriver dwell;
 };
 
 } // namespace VEN::DSP

@@ -39,4 +39,9 @@ double springGain (int springIndex)
     return std::pow (10.0, GAINSPRINGDB[std::clamp (springIndex, 0, DSP::numSprings - 1)] / 20.0);
 }
 
+double knockGain (int springIndex)
+{
+    return std::pow (10.0, KNOCKLEVELDB[std::clamp (springIndex, 0, DSP::numSprings - 1)] / 20.0);
+}
+
 } // namespace VEN

@@ -98,7 +98,24 @@ void ZERVBDsp::processPiece (int numSamples, const Sample* const* inputs, Sample
 void ZERVBDsp::runConvolvers (int numSamples)
 {
     const float* const pathInput[2] = { inputStage.filteredInput (0), inputStage.filteredInput (routing.stageOfPath1) };
-    slots.process (numSamples, pathInput, std::min (routing.numPaths, numOutputs), sampleRate);
+    const int paths = std::min (routing.numPaths, numOutputs);
+
+    if (! knock.isRinging())
+    {
+        slots.process (numSamples, pathInput, pathInput, paths, sampleRate);
+        return;
+    }
+
+    // A knock shakes the tank in use, not those still ringing out.
+    std::fill (knockBlock.begin(), knockBlock.begin() + numSamples, 0.0f);
+    knock.addTo (knockBlock.data(), numSamples);
+
+    for (int p = 0; p < paths; ++p)
+        for (int i = 0; i < numSamples; ++i)
+            knockedInput[(size_t) p][(size_t) i] = pathInput[p][i] + knockBlock[(size_t) i];
+
+    const float* const activeInput[2] = { knockedInput[0].data(), knockedInput[1].data() };
+    slots.process (numSamples, activeInput, pathInput, paths, sampleRate);
 }
 
 template <typename Sample>

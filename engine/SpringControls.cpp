@@ -16,6 +16,7 @@ void ZERVBDsp::setSpring (float value, ZERVBParameterId id)
         case paramSpring:
             springIndex = (int) value;
             targetValues.springGain = springGain (springIndex);
+            knock.setGain ((float) knockGain (springIndex));
             break;
 
         case paramSpringSize:

@@ -173,15 +173,16 @@ void SpringSlots::setTailScheduling (fftconvolver::ThreeStageConvolver::TailSche
         convolver.setTailScheduling (scheduling);
 }
 
-void SpringSlots::process (int numSamples, const float* const pathInput[numPaths], int paths, double sampleRate)
+void SpringSlots::process (int numSamples, const float* const activeInput[numPaths],
+                           const float* const ringingInput[numPaths], int paths, double sampleRate)
 {
     if (tailsActive > 0)
-        runRingingSlots (numSamples, pathInput, paths, sampleRate);
+        runRingingSlots (numSamples, ringingInput, paths, sampleRate);
 
     for (int p = 0; p < paths; ++p)
     {
         const int c = activeConvolvers[p];
-        convolvers[(std::size_t) c].process (pathInput[p], convolverOutputs[(std::size_t) c].data(), (std::size_t) numSamples);
+        convolvers[(std::size_t) c].process (activeInput[p], convolverOutputs[(std::size_t) c].data(), (std::size_t) numSamples);
     }
 }
 

@@ -87,10 +87,11 @@ public:
     // ThreeStageConvolver::TailScheduling.
     void setTailScheduling (fftconvolver::ThreeStageConvolver::TailScheduling scheduling);
 
-    // Runs the active slot of each of `paths` wet paths on its path's input,
-    // and every slot still ringing on its input faded out (both inputs: a
-    // slot rings out on both paths, whatever the mode).
-    void process (int numSamples, const float* const pathInput[numPaths], int paths, double sampleRate);
+    // Runs the active slot of each of `paths` wet paths on its path's
+    // `activeInput`, and every slot still ringing on its `ringingInput`
+    // faded out (both paths: a slot rings out on both, whatever the mode).
+    void process (int numSamples, const float* const activeInput[numPaths], const float* const ringingInput[numPaths],
+                  int paths, double sampleRate);
 
     // Path p's wet sample i of the last block: the sum over the slots, the
     // active slot fading in.

@@ -54,9 +54,16 @@ void ZERVBDsp::parameterChanged (int index, float value)
         case paramMix:        targetValues.mix = value; break;
         case paramLink:       linked = value > 0.5f; break;
         case paramDryMute:    targetValues.dry = value > 0.5f ? 0.0 : 1.0; break;
-        default:              break;
+        case paramDwell:      inputStage.setDwell (value); break;
+        default:              break; // Knock acts by its presses, not its value
             // clang-format on
     }
+}
+
+void ZERVBDsp::pressed (int index)
+{
+    if (index == paramKnock)
+        knock.trigger();
 }
 
 void ZERVBDsp::setPower (float value)

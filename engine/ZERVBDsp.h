@@ -3,6 +3,7 @@
 #include "BankLayout.h"
 #include "BaseDsp.h"
 #include "InputStage.h"
+#include "KnockSource.h"
 #include "Meters.h"
 #include "ModeDuck.h"
 #include "ModeRouting.h"
@@ -27,11 +28,12 @@ namespace VEN
 {
 
 // The spring reverb: a convolution with the selected spring's impulse
-// response between an input stage (averaging, input gain, bass cut) and a
-// per-sample wet chain (slot cross-fades, pre-delay, three-band tone, spring
-// and sample-rate gain), mixed with the dry signal, then output gain, the
-// mode-change duck and the power cross-fade. Responses are loaded into ten
-// rotating convolver slots so that a change rings out instead of cutting off.
+// response between an input stage (averaging, input gain, bass cut, dwell)
+// and a per-sample wet chain (slot cross-fades, pre-delay, three-band tone,
+// spring and sample-rate gain), mixed with the dry signal, then output gain,
+// the mode-change duck and the power cross-fade. Knocks join the input of
+// the tank in use. Responses are loaded into rotating convolver slots so
+// that a change rings out instead of cutting off.
 class ZERVBDsp : public BaseDsp
 {
 public:
@@ -60,6 +62,8 @@ public:
     void prepareToPlay (double newSampleRate, int newBlockSize, int newNumInputs, int newNumOutputs) override;
     void releaseResources() override;
     void parameterChanged (int index, float value) override;
+    // The Knock button: the tank in use is knocked at the start of the next block.
+    void pressed (int index) override;
     void processFloat (int numSamples, const float* const* inputs, float* const* outputs) override;
     void processDouble (int numSamples, const double* const* inputs, double* const* outputs) override;
     void processBypassedFloat (int numSamples, const float* const* inputs, float* const* outputs) override;
@@ -90,6 +94,11 @@ private:
     DSP::WetChain wetChain;
     DSP::ModeDuck duck;
     DSP::Meters meters;
+    // Knocks go into the tank in use, after the input stage: knockBlock holds
+    // a block of them, knockedInput each wet path's input with them.
+    DSP::KnockSource knock;
+    std::vector<float> knockBlock;
+    std::array<std::vector<float>, maxWetPaths> knockedInput;
 
     double smoothingCoefficient = 0.0;
     DSP::SmoothedControls currentValues;

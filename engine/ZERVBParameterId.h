@@ -24,6 +24,9 @@ enum ZERVBParameterId : int
     paramMix,
     paramLink,
     paramDryMute,
+    // Added after the first release: appended, so that no saved index moves.
+    paramKnock,
+    paramDwell,
 
     numZERVBParameters
 };
@@ -49,6 +52,11 @@ constexpr float parameterDefaults[numZERVBParameters] = {
     0.5f, // Mix
     1.0f, // Link: On
     0.0f, // Dry Mute: Off
+    0.0f, // Knock: Off
+    0.0f, // Dwell: 0 %, the tank driven as before there was a dwell
 };
+
+// The parameters of the first release; later ones follow them.
+constexpr int numFirstReleaseParameters = paramKnock;
 
 } // namespace VEN

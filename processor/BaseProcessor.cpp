@@ -33,6 +33,26 @@ void BaseProcessor::registerParameter (int index, const juce::String& id, float 
     ++numParameters;
 }
 
+void BaseProcessor::makeMomentary (int index)
+{
+    jassert (numMomentary < maxMomentary && parameterAt (index) != nullptr);
+
+    if (numMomentary < maxMomentary)
+        if (auto* parameter = parameterAt (index))
+            momentary[(size_t) numMomentary++] = std::make_unique<MomentaryParameter> (*parameter, index);
+}
+
+void BaseProcessor::passPresses (bool toEngine)
+{
+    for (int m = 0; m < numMomentary; ++m)
+    {
+        const int presses = momentary[(size_t) m]->takePresses();
+
+        for (int k = 0; toEngine && k < std::min (presses, maxPressesPerBlock); ++k)
+            dsp->pressed (momentary[(size_t) m]->index());
+    }
+}
+
 namespace
 {
     std::unique_ptr<juce::RangedAudioParameter> floatParameter (const juce::String& name, float defaultValue,
@@ -175,6 +195,9 @@ void BaseProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     preparedNumInputs = totalInputs;
     preparedNumOutputs = totalOutputs;
 
+    for (int m = 0; m < numMomentary; ++m)
+        momentary[(size_t) m]->dropPresses();
+
     dsp->prepareToPlay (sampleRate, samplesPerBlock, totalInputs, totalOutputs);
 
     if (dsp->latency != getLatencySamples())
@@ -205,6 +228,7 @@ void BaseProcessor::processBlockInternal (juce::AudioBuffer<Sample>& buffer)
     ignoreNextProgramChange = false;
     applyPendingLinkMoves();
     updateParameters();
+    passPresses (true);
 
     auto* const* channels = buffer.getArrayOfWritePointers();
 
@@ -218,8 +242,9 @@ template <typename Sample>
 void BaseProcessor::processBlockBypassedInternal (juce::AudioBuffer<Sample>& buffer)
 {
     // A bypassed plug-in's pairs still move together, so that they agree
-    // when it comes back.
+    // when it comes back; its buttons press nothing, then or later.
     applyPendingLinkMoves();
+    passPresses (false);
 
     if (getLatencySamples() != 0)
     {
@@ -265,12 +290,16 @@ void BaseProcessor::setCurrentProgram (int index)
 {
     if (! ignoreNextProgramChange && numPrograms > 0)
     {
+        const MomentaryParameter::StoredValues programValues;
         const int p = index >= numPrograms ? numPrograms - 1 : (index < 1 ? 0 : index);
         currentProgram = p;
         const auto& program = programs[(size_t) p];
 
         for (int i = 0; i < program.numValues; ++i)
         {
+            if (std::isnan (program.values[(size_t) i]))
+                continue;
+
             if (auto* parameter = parameterAt (i))
             {
                 parameter->setValue (program.values[(size_t) i]);
@@ -376,6 +405,7 @@ bool BaseProcessor::restoreState (const void* data, int sizeInBytes)
     if (! restored.isValid())
         return false;
 
+    const MomentaryParameter::StoredValues storedValues;
     applyStoredValues (restored);
     parameters.replaceState (restored);
     return true;

@@ -5,9 +5,11 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "BaseDsp.h"
+#include "MomentaryParameter.h"
 
 namespace VEN
 {
@@ -31,6 +33,8 @@ public:
     struct Program
     {
         juce::String name;
+        // A value of leftAsItIs leaves its parameter as it is.
+        static constexpr float leftAsItIs = std::numeric_limits<float>::quiet_NaN();
         std::array<float, maxProgramValues> values {};
         int numValues = 0;
     };
@@ -129,6 +133,11 @@ protected:
 
     // Gives the layout's parameter with this ID the next index.
     void registerParameter (int index, const juce::String& id, float defaultValue);
+    // Makes a registered Off/On parameter a button: each press reaches the
+    // engine once, as BaseDsp::pressed, before the next block; presses made
+    // while bypassed or before a preparation are dropped, and values a
+    // restore or a program sets press nothing.
+    void makeMomentary (int index);
     std::unique_ptr<ParameterLink> createParameterLink (int indexA, int indexB);
 
     void updateParameters();
@@ -149,6 +158,12 @@ protected:
 
 private:
     static constexpr int maxLinks = 8;
+    static constexpr int maxMomentary = 4;
+    // More presses than this between two blocks are one burst of knocks;
+    // the rest add nothing a listener could tell apart.
+    static constexpr int maxPressesPerBlock = 4;
+
+    void passPresses (bool toEngine);
 
     void applyPendingLinkMoves();
     void applyStoredValues (juce::ValueTree& restored);
@@ -158,6 +173,9 @@ private:
     // only when no block can run any more.
     std::array<ParameterLink*, maxLinks> links {};
     int numLinks = 0;
+    // Declared after the parameter state, so that they stop listening first.
+    std::array<std::unique_ptr<MomentaryParameter>, maxMomentary> momentary;
+    int numMomentary = 0;
 
     template <typename Sample>
     void processBlockInternal (juce::AudioBuffer<Sample>& buffer);

@@ -33,7 +33,8 @@ PlainRange plainRangeOf (const ZERVBParameterInfo& parameter)
 
     switch (parameter.style)
     {
-        case Style::percent:   return { 0.0, 100.0, juce::String (parameter.unit).trim() };
+        case Style::percent:
+        case Style::tenthPercent: return { 0.0, 100.0, juce::String (parameter.unit).trim() };
         case Style::frequency: return { bassCutLowestHz, (double) bassCutLowestHz + (double) bassCutSpanHz, "Hz" };
         case Style::time:      return { 0.0, preDelayMaximumMs, "ms" };
         case Style::gain:      return { -toneRangeDb, toneRangeDb, "dB" };
@@ -48,7 +49,8 @@ double toPlain (const ZERVBParameterInfo& parameter, float normalised)
 
     switch (parameter.style)
     {
-        case Style::percent:   return ParameterText::percentPlain (v);
+        case Style::percent:
+        case Style::tenthPercent: return ParameterText::percentPlain (v);
         case Style::frequency: return ParameterText::frequencyPlain (v);
         case Style::time:      return ParameterText::timePlain (v);
         case Style::gain:      return ParameterText::gainPlain (v);
@@ -61,7 +63,8 @@ float fromPlain (const ZERVBParameterInfo& parameter, float plain)
 {
     switch (parameter.style)
     {
-        case Style::percent:   return juce::jlimit (0.0f, 1.0f, ParameterText::percentFromPlain (plain));
+        case Style::percent:
+        case Style::tenthPercent: return juce::jlimit (0.0f, 1.0f, ParameterText::percentFromPlain (plain));
         case Style::frequency: return ParameterText::frequencyFromPlain (plain);
         case Style::time:      return ParameterText::timeFromPlain (plain);
         case Style::gain:      return ParameterText::gainFromPlain (plain);

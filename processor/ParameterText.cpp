@@ -91,6 +91,11 @@ juce::String percentText (float value, const juce::String& unit)
     return formatFixed (nearest (percentPlain (value) * 100.0), 3, 2, unit);
 }
 
+juce::String tenthPercentText (float value)
+{
+    return formatFixed (nearest (percentPlain (value) * 10.0), 2, 1, " %");
+}
+
 juce::String frequencyText (float value)
 {
     return formatFixed (nearest (frequencyPlain (value) * 10.0), 2, 1, " Hz");

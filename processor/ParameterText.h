@@ -12,6 +12,7 @@ namespace VEN::ParameterText
 juce::String formatFixed (long long n, int minDigits, int decimals, const juce::String& unit);
 
 juce::String percentText (float value, const juce::String& unit);
+juce::String tenthPercentText (float value);
 juce::String frequencyText (float value);
 juce::String timeText (float value);
 juce::String gainText (float value);

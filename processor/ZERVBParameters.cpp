@@ -5,7 +5,7 @@ namespace VEN
 
 namespace
 {
-    // Each list is built once, on first use; "Off"/"On" serves three switches.
+    // Each list is built once, on first use; "Off"/"On" serves four switches.
     const juce::StringArray* offOn()
     {
         static const juce::StringArray list { "Off", "On" };
@@ -34,23 +34,25 @@ namespace
 
     // clang-format off
     const std::array<ZERVBParameterInfo, numZERVBParameters> table { {
-        { paramPower,      "Power",       S::choice,    parameterDefaults[paramPower], "",   offOn,   false },
-        { paramInputA,     "Input A",     S::percent,   parameterDefaults[paramInputA], "",   nullptr, true },
-        { paramInputB,     "Input B",     S::percent,   parameterDefaults[paramInputB], "",   nullptr, true },
-        { paramOutputA,    "Output A",    S::percent,   parameterDefaults[paramOutputA], "",   nullptr, true },
-        { paramOutputB,    "Output B",    S::percent,   parameterDefaults[paramOutputB], "",   nullptr, true },
-        { paramMode,       "Mode",        S::choice,    parameterDefaults[paramMode], "",   modes,   false },
-        { paramSpring,     "Spring",      S::choice,    parameterDefaults[paramSpring], "",   springs, false },
-        { paramBassCut,    "Bass Cut",    S::frequency, parameterDefaults[paramBassCut], "",   nullptr, false },
-        { paramPreDelay,   "Pre Delay",   S::time,      parameterDefaults[paramPreDelay], "",   nullptr, false },
-        { paramSpringSize, "Spring Size", S::choice,    parameterDefaults[paramSpringSize], "",   sizes,   false },
-        { paramDecay,      "Decay",       S::percent,   parameterDefaults[paramDecay], "",   nullptr, false },
-        { paramLow,        "Low",         S::gain,      parameterDefaults[paramLow], "",   nullptr, false },
-        { paramMid,        "Mid",         S::gain,      parameterDefaults[paramMid], "",   nullptr, false },
-        { paramHigh,       "High",        S::gain,      parameterDefaults[paramHigh], "",   nullptr, false },
-        { paramMix,        "Mix",         S::percent,   parameterDefaults[paramMix], " %", nullptr, false },
-        { paramLink,       "Link",        S::choice,    parameterDefaults[paramLink], "",   offOn,   false },
-        { paramDryMute,    "Dry Mute",    S::choice,    parameterDefaults[paramDryMute], "",   offOn,   false },
+        { paramPower,      "Power",       S::choice,    parameterDefaults[paramPower], "",   offOn,   false, false },
+        { paramInputA,     "Input A",     S::percent,   parameterDefaults[paramInputA], "",   nullptr, true, false },
+        { paramInputB,     "Input B",     S::percent,   parameterDefaults[paramInputB], "",   nullptr, true, false },
+        { paramOutputA,    "Output A",    S::percent,   parameterDefaults[paramOutputA], "",   nullptr, true, false },
+        { paramOutputB,    "Output B",    S::percent,   parameterDefaults[paramOutputB], "",   nullptr, true, false },
+        { paramMode,       "Mode",        S::choice,    parameterDefaults[paramMode], "",   modes,   false, false },
+        { paramSpring,     "Spring",      S::choice,    parameterDefaults[paramSpring], "",   springs, false, false },
+        { paramBassCut,    "Bass Cut",    S::frequency, parameterDefaults[paramBassCut], "",   nullptr, false, false },
+        { paramPreDelay,   "Pre Delay",   S::time,      parameterDefaults[paramPreDelay], "",   nullptr, false, false },
+        { paramSpringSize, "Spring Size", S::choice,    parameterDefaults[paramSpringSize], "",   sizes,   false, false },
+        { paramDecay,      "Decay",       S::percent,   parameterDefaults[paramDecay], "",   nullptr, false, false },
+        { paramLow,        "Low",         S::gain,      parameterDefaults[paramLow], "",   nullptr, false, false },
+        { paramMid,        "Mid",         S::gain,      parameterDefaults[paramMid], "",   nullptr, false, false },
+        { paramHigh,       "High",        S::gain,      parameterDefaults[paramHigh], "",   nullptr, false, false },
+        { paramMix,        "Mix",         S::percent,   parameterDefaults[paramMix], " %", nullptr, false, false },
+        { paramLink,       "Link",        S::choice,    parameterDefaults[paramLink], "",   offOn,   false, false },
+        { paramDryMute,    "Dry Mute",    S::choice,    parameterDefaults[paramDryMute], "",   offOn,   false, false },
+        { paramKnock,      "Knock",       S::choice,    parameterDefaults[paramKnock], "",   offOn,   false, true },
+        { paramDwell,      "Dwell",       S::tenthPercent, parameterDefaults[paramDwell], " %", nullptr, false, false },
     } };
     // clang-format on
 }

@@ -24,6 +24,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZERVBProcessor::createParame
             case ParameterStyle::percent:
                 layout.add (makeFloatParameter (p.name, p.defaultValue, p.unit, p.meta));
                 break;
+            case ParameterStyle::tenthPercent:
+                layout.add (makeFloatParameter (p.name, p.defaultValue, [] (float v, int) { return tenthPercentText (v); }, percentValue));
+                break;
             case ParameterStyle::frequency:
                 layout.add (makeFloatParameter (p.name, p.defaultValue, [] (float v, int) { return frequencyText (v); }, frequencyValue));
                 break;
@@ -64,6 +67,10 @@ void ZERVBProcessor::createParameters()
     for (const auto& p : zervbParameters())
         registerParameter (p.id, p.name, p.defaultValue);
 
+    for (const auto& p : zervbParameters())
+        if (p.momentary)
+            makeMomentary (p.id);
+
     inputLink = createParameterLink (paramInputA, paramInputB);
     inputLink->enabled = true;
     outputLink = createParameterLink (paramOutputA, paramOutputB);
@@ -78,8 +85,9 @@ void ZERVBProcessor::createPresets()
     {
         auto& program = programs[(size_t) numPrograms++];
         program.name = info.name;
-        program.numValues = (int) info.values.size();
-        std::copy (info.values.begin(), info.values.end(), program.values.begin());
+        program.numValues = numZERVBParameters;
+        for (int i = 0; i < numZERVBParameters; ++i)
+            program.values[(size_t) i] = programValue (info, i).value_or (Program::leftAsItIs);
     }
 }
 

@@ -27,4 +27,13 @@ const std::array<ZERVBProgramInfo, numZERVBPrograms>& zervbPrograms()
     return table;
 }
 
+std::optional<float> programValue (const ZERVBProgramInfo& program, int parameterIndex)
+{
+    if (parameterIndex >= 0 && parameterIndex < numZERVBProgramValues)
+        return program.values[(size_t) parameterIndex];
+    if (parameterIndex == paramDwell)
+        return program.dwell;
+    return std::nullopt;
+}
+
 } // namespace VEN

@@ -59,8 +59,8 @@ void Lv2Instance::connect (std::uint32_t port, void* data)
         audioIn[port - audioInFirst] = static_cast<const float*> (data);
     else if (port < firstParameter)
         audioOut[port - audioOutFirst] = static_cast<float*> (data);
-    else if (port < Port::latency)
-        parameterPorts[port - firstParameter] = static_cast<const float*> (data);
+    else if (const int parameter = parameterOfPort (port); parameter >= 0)
+        parameterPorts[(size_t) parameter] = static_cast<const float*> (data);
     else if (port == Port::latency)
         latencyPort = static_cast<float*> (data);
     else if (port == Port::enabled)
@@ -108,7 +108,12 @@ void Lv2Instance::takeHostValues()
 
 void Lv2Instance::activate()
 {
-    takeHostValues();
+    // The ports hold the session's values (a host sets them before it
+    // activates): a button among them that is On was not pressed now.
+    {
+        const MomentaryParameter::StoredValues sessionValues;
+        takeHostValues();
+    }
     processor->startAtCurrentValues();
 }
 

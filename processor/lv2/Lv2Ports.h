@@ -16,15 +16,33 @@ enum Port : std::uint32_t
 {
     audioInFirst = 0,
     audioOutFirst = audioInFirst + numAudioChannels,
-    // One input control port per parameter, in the parameter table's order.
+    // One input control port per parameter, in the parameter table's order:
+    // those of the first release, then the host's ports, then the parameters
+    // added since, so that no port a saved session or preset names moves.
     firstParameter = audioOutFirst + numAudioChannels,
-    latency = firstParameter + VEN::numZERVBParameters,
+    latency = firstParameter + VEN::numFirstReleaseParameters,
     enabled,
     freeWheeling,
-    numPorts
+    firstLaterParameter,
+    numPorts = firstLaterParameter + (VEN::numZERVBParameters - VEN::numFirstReleaseParameters)
 };
 
-constexpr std::uint32_t parameterPort (int parameterIndex) { return firstParameter + (std::uint32_t) parameterIndex; }
+constexpr std::uint32_t parameterPort (int parameterIndex)
+{
+    return parameterIndex < VEN::numFirstReleaseParameters
+             ? firstParameter + (std::uint32_t) parameterIndex
+             : firstLaterParameter + (std::uint32_t) (parameterIndex - VEN::numFirstReleaseParameters);
+}
+
+// The parameter a port carries, or -1 for a port that carries none.
+constexpr int parameterOfPort (std::uint32_t port)
+{
+    if (port >= firstParameter && port < latency)
+        return (int) (port - firstParameter);
+    if (port >= firstLaterParameter && port < numPorts)
+        return VEN::numFirstReleaseParameters + (int) (port - firstLaterParameter);
+    return -1;
+}
 
 // A parameter's port symbol, from its name: "Spring Size" is "spring_size".
 inline std::string portSymbol (const char* parameterName)

@@ -247,9 +247,11 @@ TEST (Lv2Presets, CarryThePortValuesOfTheFactoryPrograms)
 
     ASSERT_EQ (values.count ("Surf And Turf"), 1u);
     const auto& surf = values["Surf And Turf"];
-    EXPECT_EQ (surf.size(), 15u);
+    EXPECT_EQ (surf.size(), 16u);
     EXPECT_EQ (surf.count ("link"), 0u);
     EXPECT_EQ (surf.count ("dry_mute"), 0u);
+    EXPECT_EQ (surf.count ("knock"), 0u);
+    EXPECT_FLOAT_EQ (surf.at ("dwell"), 0.0f);
     EXPECT_FLOAT_EQ (surf.at ("power"), 1.0f);
     EXPECT_FLOAT_EQ (surf.at ("mode"), 1.0f) << "Stereo";
     EXPECT_FLOAT_EQ (surf.at ("spring"), 2.0f) << "Spring C";

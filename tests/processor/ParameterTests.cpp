@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using namespace VEN::test;
 
 namespace
@@ -36,15 +38,18 @@ const TableRow expectedTable[] = {
     { "Mix", false, 0.5f, "50.00 %", false },
     { "Link", true, 1.0f, "On", false },
     { "Dry Mute", true, 0.0f, "Off", false },
+    { "Knock", true, 0.0f, "Off", false },
+    { "Dwell", false, 0.0f, "0.0 %", false },
 };
 
 TEST (ParameterTable, IdsNamesDefaultsAndFlagsFollowTheTable)
 {
     RecordingProcessor p;
-    ASSERT_EQ (p.getNumParameters(), 17);
-    ASSERT_EQ (p.getParameters().processor.getParameters().size(), 17);
+    constexpr int numParameters = (int) std::size (expectedTable);
+    ASSERT_EQ (p.getNumParameters(), numParameters);
+    ASSERT_EQ (p.getParameters().processor.getParameters().size(), numParameters);
 
-    for (int i = 0; i < 17; ++i)
+    for (int i = 0; i < numParameters; ++i)
     {
         const auto& row = expectedTable[i];
         SCOPED_TRACE (row.id);
@@ -85,6 +90,7 @@ TEST (ParameterTable, ChoiceLists)
     EXPECT_EQ (choicesOf ("Power"), juce::StringArray ({ "Off", "On" }));
     EXPECT_EQ (choicesOf ("Link"), juce::StringArray ({ "Off", "On" }));
     EXPECT_EQ (choicesOf ("Dry Mute"), juce::StringArray ({ "Off", "On" }));
+    EXPECT_EQ (choicesOf ("Knock"), juce::StringArray ({ "Off", "On" }));
     EXPECT_EQ (choicesOf ("Mode"), juce::StringArray ({ "Mono", "Stereo", "Mono2Stereo" }));
     EXPECT_EQ (choicesOf ("Spring"),
                juce::StringArray ({ "Spring A", "Spring B", "Spring C", "Spring D", "Spring E", "Spring F" }));
@@ -116,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P (Styles, ValueToText, testing::Values (
     TextCase { "Input A", 0.5f, "50.00" }, TextCase { "Input A", 0.9f, "90.00" },
     TextCase { "Input A", 1.0f, "100.0" }, TextCase { "Decay", 1.0f, "100.0" },
     TextCase { "Mix", 1.0f, "100.0 %" }, TextCase { "Mix", 0.0f, "0.00 %" },
+    TextCase { "Dwell", 0.0f, "0.0 %" }, TextCase { "Dwell", 0.125f, "12.5 %" },
+    TextCase { "Dwell", 1.0f, "100.0 %" }, TextCase { "Knock", 1.0f, "On" },
     TextCase { "Bass Cut", 0.0f, "10.0 Hz" }, TextCase { "Bass Cut", 0.1f, "109.0 Hz" },
     TextCase { "Bass Cut", 0.5f, "505.0 Hz" }, TextCase { "Bass Cut", 0.9f, "901.0 Hz" },
     TextCase { "Bass Cut", 0.090909f, "100.0 Hz" },

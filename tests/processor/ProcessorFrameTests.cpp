@@ -103,8 +103,8 @@ TEST_P (ResendAfterPreparation, ResendsAllOnlyWhenTheConfigurationChanged)
         return;
     }
 
-    ASSERT_EQ (sent.size(), 17u) << c.what;
-    for (int i = 0; i < 17; ++i)
+    ASSERT_EQ (sent.size(), (size_t) VEN::numZERVBParameters) << c.what;
+    for (int i = 0; i < VEN::numZERVBParameters; ++i)
         EXPECT_EQ (sent[(size_t) i].first, i);
 
     // Raw values: choice indices, normalised continuous values.
@@ -137,7 +137,7 @@ TEST (ProcessorFrame, ChannelCountChangeResendsEverything)
     p.prepareToPlay (48000.0, 512);
     EXPECT_EQ (p.recorder->preparations.back().inputs, 1);
     runBlock (p);
-    EXPECT_EQ (p.recorder->takeSent().size(), 17u);
+    EXPECT_EQ (p.recorder->takeSent().size(), (size_t) VEN::numZERVBParameters);
 }
 
 TEST (ProcessorFrame, SlowMovementsAccumulateUntilTheyCrossTheThreshold)

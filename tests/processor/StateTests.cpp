@@ -47,8 +47,8 @@ TEST (SessionState, FreshProcessorSavesTheDocumentedBlob)
 
     const auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
-    const juce::StringArray order { "Bass Cut", "Decay", "Dry Mute", "High", "Input A", "Input B",
-                                    "Link", "Low", "Mid", "Mix", "Mode", "Output A", "Output B",
+    const juce::StringArray order { "Bass Cut", "Decay", "Dry Mute", "Dwell", "High", "Input A", "Input B",
+                                    "Knock", "Link", "Low", "Mid", "Mix", "Mode", "Output A", "Output B",
                                     "Power", "Pre Delay", "Spring", "Spring Size" };
     ASSERT_EQ (xml->getNumChildElements(), order.size());
 
@@ -173,7 +173,7 @@ TEST (SessionState, UnknownElementsSurviveARestoreAndASave)
     EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("id"), "Foo");
     EXPECT_EQ (xml->getChildElement (2)->getStringAttribute ("id"), "Mix");
     // Parameters the document lacked are appended after its own elements.
-    EXPECT_EQ (xml->getNumChildElements(), 3 + 16);
+    EXPECT_EQ (xml->getNumChildElements(), 3 + VEN::numZERVBParameters - 1);
 }
 
 TEST (SessionState, LinksActWhileRestoring)

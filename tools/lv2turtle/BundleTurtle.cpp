@@ -99,7 +99,10 @@ namespace
 
         if (choice)
         {
-            out << "\t\tlv2:portProperty lv2:integer , " << (isSwitch (p) ? "lv2:toggled" : "lv2:enumeration") << " ;\n"
+            // A momentary switch is a trigger: hosts that know the property
+            // show a button and set it back to Off after the block it is On.
+            out << "\t\tlv2:portProperty lv2:integer , " << (isSwitch (p) ? "lv2:toggled" : "lv2:enumeration")
+                << (p.momentary ? " , pprop:trigger" : "") << " ;\n"
                 << "\t\tlv2:scalePoint ";
 
             const auto& labels = *p.choices();
@@ -199,7 +202,7 @@ namespace
         audioPorts ("InputPort", audioInFirst, "audio_in_", "Audio In ", inputGroup);
         audioPorts ("OutputPort", audioOutFirst, "audio_out_", "Audio Out ", outputGroup);
 
-        for (int i = 0; i < VEN::numZERVBParameters; ++i)
+        for (int i = 0; i < VEN::numFirstReleaseParameters; ++i)
         {
             writeParameterPort (out, i);
             out << "\t] , [\n";
@@ -230,6 +233,13 @@ namespace
         hostSwitch (Port::enabled, "enabled", "Enabled", "lv2:enabled", 1);
         out << "\t] , [\n";
         hostSwitch (Port::freeWheeling, "freewheeling", "Free Wheeling", "lv2:freeWheeling", 0);
+
+        for (int i = VEN::numFirstReleaseParameters; i < VEN::numZERVBParameters; ++i)
+        {
+            out << "\t] , [\n";
+            writeParameterPort (out, i);
+        }
+
         out << "\t] .\n";
 
         return out.str();
@@ -247,7 +257,8 @@ namespace
         return out.str();
     }
 
-    // Programs set only the values they hold (never "Link" or "Dry Mute").
+    // Programs set only the values they hold (never "Link", "Dry Mute" or
+    // "Knock").
     std::string presets (const Bundle& b)
     {
         std::ostringstream out;
@@ -259,14 +270,19 @@ namespace
         {
             presetHead (out, b, i);
             out << "\tlv2:port";
+            const char* separator = "";
 
-            for (size_t v = 0; v < programs[i].values.size(); ++v)
+            for (const auto& p : parameters)
             {
-                const auto& p = parameters[v];
-                const double plain = VEN::toPlain (p, programs[i].values[v]);
-                out << (v > 0 ? " ," : "") << "\n\t\t[ lv2:symbol " << quoted (VEN::lv2::portSymbol (p.name))
+                const auto value = VEN::programValue (programs[i], p.id);
+                if (! value.has_value())
+                    continue;
+
+                const double plain = VEN::toPlain (p, *value);
+                out << separator << "\n\t\t[ lv2:symbol " << quoted (VEN::lv2::portSymbol (p.name))
                     << " ; pset:value " << (p.style == ParameterStyle::choice ? whole (plain) + ".0" : decimal (plain))
                     << " ]";
+                separator = " ,";
             }
             out << " .\n\n";
         }
