@@ -32,7 +32,7 @@ double springGain (int springIndex);
 // The level of a knock on each spring's tank, in decibels of a knock that
 // peaks at full scale, by spring index: with the controls at their defaults
 // and Mix at 100 %, the tank's answer peaks near -12 dBFS on every spring.
-constexpr double KNOCKLEVELDB[6] = { -20.0, -20.0, -20.0, -20.0, -20.0, -20.0 };
+constexpr double KNOCKLEVELDB[6] = { -0.9, -4.7, -1.9, -4.8, -2.1, -0.8 };
 
 // Linear gain of a knock on a spring's tank.
 double knockGain (int springIndex);

@@ -16,7 +16,8 @@ namespace
 {
 
 using VEN::DSP::DwellDriver;
-using VEN::enginetest::powerSpectrum;
+using VEN::enginetest::SineFigures;
+using VEN::enginetest::sineFigures;
 
 constexpr double fs = 48000.0;
 constexpr int block = 64;
@@ -70,13 +71,6 @@ double largestStep (const std::vector<float>& x, std::size_t from = 1)
 //==============================================================================
 // A steady sine through the driver, measured over 4800 samples (10 Hz bins,
 // so every test frequency sits on a bin) once the filters hold only signal.
-struct SineFigures
-{
-    double gainDb;  // fundamental out against in
-    double thd;     // harmonics against the fundamental, as a ratio
-    double aliasDb; // everything else (not DC) against the fundamental
-};
-
 SineFigures measureSine (float dwell, double dBFS, double hertz)
 {
     constexpr std::size_t n = 4800;
@@ -87,37 +81,7 @@ SineFigures measureSine (float dwell, double dBFS, double hertz)
     run (driver, x);
 
     const std::vector<double> in (input.end() - (long) n, input.end()), out (x.end() - (long) n, x.end());
-    const auto inPower = powerSpectrum (in, true);
-    const auto outPower = powerSpectrum (out, true);
-
-    constexpr std::size_t lobe = 4;
-    const auto fundamental = (std::size_t) std::lround (hertz * (double) n / fs);
-    const auto lobeEnergy = [] (const std::vector<double>& power, std::size_t centre) {
-        double sum = 0.0;
-        for (std::size_t k = centre > lobe ? centre - lobe : 0; k <= std::min (centre + lobe, power.size() - 1); ++k)
-            sum += power[k];
-        return sum;
-    };
-
-    std::vector<bool> harmonicOrDc (outPower.size(), false);
-    double harmonics = 0.0;
-    for (std::size_t h = 0; h * fundamental < outPower.size(); ++h)
-    {
-        const std::size_t centre = h * fundamental;
-        for (std::size_t k = centre > lobe ? centre - lobe : 0; k <= std::min (centre + lobe, outPower.size() - 1); ++k)
-            harmonicOrDc[k] = true;
-        if (h >= 2)
-            harmonics += lobeEnergy (outPower, centre);
-    }
-    double rest = 0.0;
-    for (std::size_t k = 0; k < outPower.size(); ++k)
-        if (! harmonicOrDc[k])
-            rest += outPower[k];
-
-    const double fundamentalEnergy = lobeEnergy (outPower, fundamental);
-    return { 10.0 * std::log10 (fundamentalEnergy / lobeEnergy (inPower, fundamental)),
-             std::sqrt (harmonics / fundamentalEnergy),
-             10.0 * std::log10 (rest / fundamentalEnergy + 1.0e-30) };
+    return sineFigures (in, out, hertz, fs);
 }
 
 //==============================================================================

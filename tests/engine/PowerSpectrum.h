@@ -1,8 +1,10 @@
 // A plain discrete Fourier transform for the tests that measure harmonics,
 // aliases and a knock's spectrum: quadratic in the length, but independent
-// of the kernels' FFT and exact to double precision.
+// of the kernels' FFT and exact to double precision; and a sine's figures
+// read from it.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -43,6 +45,50 @@ inline std::vector<double> powerSpectrum (const std::vector<double>& x, bool bla
         power[k] = re * re + im * im;
     }
     return power;
+}
+
+// What a steady sine of `hertz` became: `in` and `out` hold the same stretch
+// of a whole number of its periods, each frequency on a bin.
+struct SineFigures
+{
+    double gainDb;  // fundamental out against in
+    double thd;     // harmonics against the fundamental, as a ratio
+    double aliasDb; // everything else (not DC) against the fundamental
+};
+
+inline SineFigures sineFigures (const std::vector<double>& in, const std::vector<double>& out, double hertz, double sampleRate)
+{
+    const auto inPower = powerSpectrum (in, true);
+    const auto outPower = powerSpectrum (out, true);
+
+    constexpr std::size_t lobe = 4;
+    const auto fundamental = (std::size_t) std::lround (hertz * (double) out.size() / sampleRate);
+    const auto lobeEnergy = [] (const std::vector<double>& power, std::size_t centre) {
+        double sum = 0.0;
+        for (std::size_t k = centre > lobe ? centre - lobe : 0; k <= std::min (centre + lobe, power.size() - 1); ++k)
+            sum += power[k];
+        return sum;
+    };
+
+    std::vector<bool> harmonicOrDc (outPower.size(), false);
+    double harmonics = 0.0;
+    for (std::size_t h = 0; h * fundamental < outPower.size(); ++h)
+    {
+        const std::size_t centre = h * fundamental;
+        for (std::size_t k = centre > lobe ? centre - lobe : 0; k <= std::min (centre + lobe, outPower.size() - 1); ++k)
+            harmonicOrDc[k] = true;
+        if (h >= 2)
+            harmonics += lobeEnergy (outPower, centre);
+    }
+    double rest = 0.0;
+    for (std::size_t k = 0; k < outPower.size(); ++k)
+        if (! harmonicOrDc[k])
+            rest += outPower[k];
+
+    const double fundamentalEnergy = lobeEnergy (outPower, fundamental);
+    return { 10.0 * std::log10 (fundamentalEnergy / lobeEnergy (inPower, fundamental)),
+             std::sqrt (harmonics / fundamentalEnergy),
+             10.0 * std::log10 (rest / fundamentalEnergy + 1.0e-30) };
 }
 
 } // namespace VEN::enginetest
