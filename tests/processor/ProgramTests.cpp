@@ -125,16 +125,20 @@ TEST (Programs, OutOfRangeIndicesAreClamped)
     EXPECT_EQ (textOf (p, "Spring"), "Spring A");
 }
 
-TEST (Programs, LinkAndDryMuteAreNeverSet)
+TEST (Programs, LinkDryMuteAndKnockAreNeverSetAndDwellIsUndriven)
 {
     Ready p;
     move (p, "Link", 0.0f);
     move (p, "Dry Mute", 1.0f);
+    move (p, "Knock", 1.0f);
     for (int i = 0; i < 8; ++i)
     {
+        move (p, "Dwell", 0.7f);
         p.setCurrentProgram (i);
         EXPECT_EQ (textOf (p, "Link"), "Off");
         EXPECT_EQ (textOf (p, "Dry Mute"), "On");
+        EXPECT_EQ (textOf (p, "Knock"), "On");
+        EXPECT_EQ (textOf (p, "Dwell"), "0.0 %");
     }
 }
 

@@ -38,6 +38,7 @@ public:
 
     void releaseResources() override {}
     void parameterChanged (int index, float value) override { sent.emplace_back (index, value); }
+    void pressed (int index) override { presses.push_back (index); }
     void processFloat (int, const float* const*, float* const*) override { ++floatBlocks; }
     void processDouble (int, const double* const*, double* const*) override { ++doubleBlocks; }
     void processBypassedFloat (int, const float* const*, float* const*) override { ++bypassedBlocks; }
@@ -45,9 +46,11 @@ public:
     double getMeterValue (int) override { return 0.0; }
 
     std::vector<std::pair<int, float>> takeSent() { return std::exchange (sent, {}); }
+    std::vector<int> takePresses() { return std::exchange (presses, {}); }
 
     std::vector<Preparation> preparations;
     std::vector<std::pair<int, float>> sent;
+    std::vector<int> presses;
     int floatBlocks = 0, doubleBlocks = 0, bypassedBlocks = 0;
 };
 
