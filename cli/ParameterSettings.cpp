@@ -6,18 +6,18 @@
 namespace VEN::cli
 {
 
+juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& name)
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (ranged->getName (1024).equalsIgnoreCase (name) || ranged->getParameterID().equalsIgnoreCase (name))
+                return ranged;
+
+    return nullptr;
+}
+
 namespace
 {
-    juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& name)
-    {
-        for (auto* parameter : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                if (ranged->getName (1024).equalsIgnoreCase (name) || ranged->getParameterID().equalsIgnoreCase (name))
-                    return ranged;
-
-        return nullptr;
-    }
-
     juce::StringArray parameterNames (juce::AudioProcessor& processor)
     {
         juce::StringArray names;
@@ -46,6 +46,14 @@ namespace
             if (info.style != VEN::ParameterStyle::choice && parameter.getName (1024) == info.name)
                 return &info;
         return nullptr;
+    }
+
+    bool isButton (const juce::RangedAudioParameter& parameter)
+    {
+        for (const auto& info : VEN::zervbParameters())
+            if (info.momentary && parameter.getName (1024) == info.name)
+                return true;
+        return false;
     }
 
     bool isWholeNumber (const juce::String& text)
@@ -164,7 +172,8 @@ juce::String describeParametersAndPrograms (juce::AudioProcessor& processor)
         text << "  " << ranged->getName (1024).paddedRight (' ', 12) << "  ";
 
         if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged))
-            text << choice->choices.joinIntoString (" | ");
+            text << choice->choices.joinIntoString (" | ")
+                 << (isButton (*ranged) ? " (a button: each change to On knocks the tank; --knock knocks at set times)" : "");
         else if (const auto* info = tableEntry (*ranged))
             text << describeForList (*info);
         else

@@ -7,6 +7,9 @@
 namespace VEN::cli
 {
 
+// A parameter by its name or ID, ignoring case; null when there is none.
+juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& name);
+
 // Each returns an empty string on success, else one line saying what is wrong.
 juce::String applyProgram (juce::AudioProcessor& processor, const juce::String& nameOrIndex);
 juce::String applySetting (juce::AudioProcessor& processor, const RenderOptions::Setting& setting);

@@ -86,8 +86,9 @@ int renderOne (const RenderOptions& options)
 
     if (options.inputPaths.isEmpty())
     {
+        // Knocks alone are the tank's own sound; otherwise the demo phrase.
         source.sampleRate = demoSampleRate;
-        source.samples = makeDemoPhrase (demoSampleRate);
+        source.samples = options.knockSeconds.isEmpty() ? makeDemoPhrase (demoSampleRate) : juce::AudioBuffer<float> (2, 0);
     }
     else
     {

@@ -153,6 +153,13 @@ ParseResult parseArguments (const juce::StringArray& args)
                 return fail ("--tail needs a number of seconds from 0 to 3600");
             o.tailSeconds = seconds;
         }
+        else if (arg == "--knock")
+        {
+            double seconds = 0.0;
+            if (! needValue (value) || ! parseSeconds (value, seconds) || seconds > 3600.0)
+                return fail ("--knock needs a time of the output in seconds from 0 to 3600");
+            o.knockSeconds.add (seconds);
+        }
         else if (arg.startsWith ("-") && arg != "-")
         {
             return fail ("unknown option " + arg + " (see --help)");
@@ -170,6 +177,8 @@ ParseResult parseArguments (const juce::StringArray& args)
     {
         if (! o.inputPaths.isEmpty() || o.outputPath.isNotEmpty() || o.isBatch())
             return fail ("--ir renders an impulse, not a file: leave out INPUT, -o and -d");
+        if (! o.knockSeconds.isEmpty())
+            return fail ("--ir renders the response to an impulse; a knock would be heard in it: leave out --knock");
     }
     else if (o.impulseSampleRate.has_value())
     {
@@ -195,7 +204,8 @@ ParseResult parseArguments (const juce::StringArray& args)
 juce::File defaultOutputFile (const RenderOptions& options)
 {
     if (options.inputPaths.isEmpty())
-        return juce::File::getCurrentWorkingDirectory().getChildFile ("zervb-demo.wav");
+        return juce::File::getCurrentWorkingDirectory().getChildFile (options.knockSeconds.isEmpty() ? "zervb-demo.wav"
+                                                                                                     : "zervb-knock.wav");
 
     const auto input = juce::File::getCurrentWorkingDirectory().getChildFile (options.inputPaths[0]);
     return input.getSiblingFile (input.getFileNameWithoutExtension() + "-zervb.wav");

@@ -30,6 +30,7 @@ struct RenderOptions
     bool doublePrecision = false;
     bool monoOutput = false;
     std::optional<double> tailSeconds; // empty: until the reverb has died away
+    juce::Array<double> knockSeconds;  // --knock: times of the output the tank is knocked at
     bool showList = false;
     bool showHelp = false;
     bool showVersion = false;

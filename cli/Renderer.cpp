@@ -3,6 +3,8 @@
 #include "ParameterSettings.h"
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace VEN::cli
 {
@@ -64,6 +66,54 @@ namespace
         return mono;
     }
 
+    // The Knock button, pressed as a host's automation presses it: Off, then
+    // On before the block that starts at a knock, Off again after it.
+    class KnockButton
+    {
+    public:
+        KnockButton (juce::AudioProcessor& processor, const juce::Array<double>& seconds, double sampleRate)
+            : parameter (findParameter (processor, "Knock"))
+        {
+            for (const double t : seconds)
+                times.add ((int) std::llround (t * sampleRate));
+            times.sort();
+        }
+
+        bool isMissing() const { return parameter == nullptr && ! times.isEmpty(); }
+        // The sample after the last knock, or 0.
+        int end() const { return times.isEmpty() ? 0 : times.getLast() + 1; }
+        // How many samples from `position` a block may run before the next knock.
+        int samplesUntilNext (int position) const
+        {
+            for (const int t : times)
+                if (t > position)
+                    return t - position;
+            return std::numeric_limits<int>::max();
+        }
+
+        void pressAt (int position)
+        {
+            for (const int t : times)
+                if (t == position)
+                {
+                    parameter->setValueNotifyingHost (0.0f);
+                    parameter->setValueNotifyingHost (1.0f);
+                    held = true;
+                }
+        }
+
+        void release()
+        {
+            if (std::exchange (held, false))
+                parameter->setValueNotifyingHost (0.0f);
+        }
+
+    private:
+        juce::RangedAudioParameter* parameter;
+        juce::Array<int> times;
+        bool held = false;
+    };
+
     float peakOf (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
     {
         float peak = 0.0f;
@@ -96,9 +146,18 @@ namespace
         for (int done = 0; done < (int) std::ceil (preRollSeconds * sampleRate); done += block)
             runner.run (nullptr, 0, block, nullptr, 0);
 
+        KnockButton knock (processor, options.knockSeconds, sampleRate);
+        if (knock.isMissing())
+        {
+            result.error = "the plug-in has no Knock to knock with";
+            return result;
+        }
+
+        // The reverb tail follows the input and the last knock alike.
         const int inputLength = input.getNumSamples();
+        const int playedLength = juce::jmax (inputLength, knock.end());
         const double maxTail = options.tailSeconds.value_or (juce::jmax (processor.getTailLengthSeconds(), 1.0));
-        const int maxLength = inputLength + (int) std::ceil (maxTail * sampleRate);
+        const int maxLength = playedLength + (int) std::ceil (maxTail * sampleRate);
         const int silentRunToStop = (int) (silenceToStopSeconds * sampleRate);
 
         result.output.setSize (outputChannels, maxLength);
@@ -109,11 +168,13 @@ namespace
 
         while (position < maxLength)
         {
-            const int n = juce::jmin (block, maxLength - position);
+            const int n = juce::jmin (block, maxLength - position, knock.samplesUntilNext (position));
+            knock.pressAt (position);
             runner.run (&input, position, n, &result.output, position);
+            knock.release();
             position += n;
 
-            if (! options.tailSeconds.has_value() && position > inputLength)
+            if (! options.tailSeconds.has_value() && position > playedLength)
             {
                 silentRun = peakOf (result.output, position - n, n) < silenceLevel ? silentRun + n : 0;
                 if (silentRun >= silentRunToStop)
@@ -131,6 +192,10 @@ namespace
 
 juce::String applyOptions (juce::AudioProcessor& processor, const RenderOptions& options)
 {
+    // Settings are the session's values: one that switches Knock On does not
+    // knock (--knock does).
+    const MomentaryParameter::StoredValues settings;
+
     if (options.program.isNotEmpty())
         if (auto error = applyProgram (processor, options.program); error.isNotEmpty())
             return error;

@@ -3,6 +3,7 @@
 #include "RenderOptions.h"
 #include "RenderUsage.h"
 #include "Renderer.h"
+#include "ZERVBProcessor.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -127,6 +128,9 @@ TEST_F (Renderer, BadInputFailsCleanlyWithoutLeavingAFile)
         { "bad block size", { "tone.wav", "--block", "0" }, "--block", 2 },
         { "bad bit depth", { "tone.wav", "--bits", "12" }, "--bits", 2 },
         { "bad tail", { "tone.wav", "--tail", "long" }, "--tail", 2 },
+        { "knock at no time", { "tone.wav", "--knock", "soon" }, "--knock needs a time", 2 },
+        { "knock before the start", { "tone.wav", "--knock", "-1" }, "--knock needs a time", 2 },
+        { "knock into an impulse response", { "--ir", "ir.wav", "--knock", "1" }, "leave out --knock", 2 },
         { "two inputs", { "tone.wav", "tone.wav" }, "only one input", 2 },
         { "set without value", { "tone.wav", "--set", "Mix" }, "NAME=VALUE", 2 },
         { "-d without input", { "-d", "out" }, "-d needs at least one input", 2 },
@@ -371,6 +375,8 @@ TEST_F (Renderer, HelpAndListExitCleanly)
     // The ranges --set takes, and how the levels read on the panel.
     EXPECT_TRUE (list.output.contains ("Pre Delay     0 to 500 ms (or s)")) << list.output;
     EXPECT_TRUE (list.output.contains ("Input A       0 to 100 (the panel's 0 to 10, times ten)")) << list.output;
+    EXPECT_TRUE (list.output.contains ("Dwell         0 to 100 %, default 0.0 %")) << list.output;
+    EXPECT_TRUE (list.output.contains ("Knock         Off | On (a button")) << list.output;
     EXPECT_TRUE (filesInScratch().isEmpty());
 }
 
@@ -380,6 +386,39 @@ juce::AudioBuffer<float> readAll (const juce::File& file, double& sampleRate)
     EXPECT_EQ (loaded.error, "") << file.getFullPathName();
     sampleRate = loaded.sampleRate;
     return loaded.samples;
+}
+
+// Knocks alone: the tank answers at each knock's time, near -12 dBFS at Mix
+// 100 %, and the render runs until the last one has died away. Knock set On
+// as a setting, as a session would hold it, does not knock.
+TEST_F (Renderer, KnocksAloneRingTheTankAtTheirTimes)
+{
+    const auto run = runRenderer ({ "--knock", "1.5", "--knock", "0.25", "--set", "Mix=100 %", "--bits", "32" }, scratch);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    double rate = 0.0;
+    const auto knocks = readAll (scratch.getChildFile ("zervb-knock.wav"), rate);
+    ASSERT_EQ (rate, 48000.0);
+    const auto peakDb = [&] (double from, double seconds) {
+        return juce::Decibels::gainToDecibels (knocks.getMagnitude ((int) (from * rate), (int) (seconds * rate)), -200.0f);
+    };
+    EXPECT_LT (peakDb (0.0, 0.25), -150.0f) << "nothing before the first knock";
+    EXPECT_NEAR (peakDb (0.25, 0.1), -12.0f, 1.0f);
+    EXPECT_NEAR (peakDb (1.5, 0.1), -12.0f, 1.5f) << "the second knock, over the first one's tail";
+    EXPECT_GT (knocks.getNumSamples(), (int) (3.0 * rate));
+    EXPECT_LT (peakDb (knocks.getNumSamples() / rate - 0.1, 0.1), -90.0f);
+
+    juce::AudioBuffer<float> silence (2, 48000);
+    silence.clear();
+    VEN::ZERVBProcessor processor;
+    VEN::cli::RenderOptions options;
+    options.settings.add ({ "Knock", "On" });
+    options.tailSeconds = 1.0;
+    const auto held = VEN::cli::renderThroughProcessor (processor, silence, 48000.0, options, [&] (juce::AudioProcessor& p) {
+        return VEN::cli::applyOptions (p, options);
+    });
+    ASSERT_EQ (held.error, "");
+    EXPECT_EQ (held.output.getMagnitude (0, held.output.getNumSamples()), 0.0f);
 }
 
 struct BatchInput
@@ -638,7 +677,7 @@ TEST (RenderOptions, ParsesEveryOption)
 {
     const auto parsed = VEN::cli::parseArguments ({ "in.flac", "-o", "x.wav", "--program", "3", "--set", "Pre Delay = 25 ms",
                                                       "--set", "Mix=norm:0.25", "--block", "64", "--double", "--bits", "16",
-                                                      "--tail", "2.5", "--mono" });
+                                                      "--tail", "2.5", "--mono", "--knock", "3", "--knock", "0.5" });
     ASSERT_EQ (parsed.error, "");
     const auto& o = parsed.options;
     EXPECT_EQ (o.inputPaths, juce::StringArray { "in.flac" });
@@ -655,6 +694,7 @@ TEST (RenderOptions, ParsesEveryOption)
     EXPECT_EQ (o.bitDepth, 16);
     EXPECT_EQ (o.tailSeconds.value_or (-1.0), 2.5);
     EXPECT_TRUE (o.monoOutput);
+    EXPECT_EQ (o.knockSeconds, juce::Array<double> ({ 3.0, 0.5 }));
 }
 
 } // namespace
