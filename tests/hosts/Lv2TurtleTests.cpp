@@ -9,6 +9,7 @@
 #include <lilv/lilv.h>
 #include <lv2/core/lv2.h>
 #include <lv2/urid/urid.h>
+#include <lv2/port-props/port-props.h>
 #include <lv2/presets/presets.h>
 #include <lv2/units/units.h>
 
@@ -130,6 +131,7 @@ private:
 struct ControlPort
 {
     const char* symbol;
+    unsigned index; // a saved session or preset names the port by it
     const char* name;
     double minimum, maximum, fallback;
     const char* unit; // "" for none
@@ -153,6 +155,8 @@ TEST_P (Lv2Port, RangeDefaultAndUnitAreThoseTheTextsShow)
     EXPECT_TRUE (lilv_port_is_a (plugin, port, bundle.uri (LV2_CORE__ControlPort).get()));
     const Node name { lilv_port_get_name (plugin, port) };
     EXPECT_STREQ (lilv_node_as_string (name.get()), c.name);
+    EXPECT_EQ (lilv_port_get_index (plugin, port), c.index);
+    EXPECT_EQ (bundle.hasProperty (port, LV2_PORT_PROPS__trigger), std::string (c.symbol) == "knock") << "only a button";
 
     const auto range = bundle.range (port);
     EXPECT_DOUBLE_EQ (range.minimum, c.minimum);
@@ -194,23 +198,27 @@ constexpr const char* pc = LV2_UNITS__pc;
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P (Parameters, Lv2Port, testing::Values (
-    ControlPort { "power",       "Power",       0, 1,    1,   "", 2, true },
-    ControlPort { "input_a",     "Input A",     0, 100,  50,  "", 0, false },
-    ControlPort { "input_b",     "Input B",     0, 100,  50,  "", 0, false },
-    ControlPort { "output_a",    "Output A",    0, 100,  50,  "", 0, false },
-    ControlPort { "output_b",    "Output B",    0, 100,  50,  "", 0, false },
-    ControlPort { "mode",        "Mode",        0, 2,    1,   "", 3, false },
-    ControlPort { "spring",      "Spring",      0, 5,    0,   "", 6, false },
-    ControlPort { "bass_cut",    "Bass Cut",    10, 1000, 109, hz, 0, false },
-    ControlPort { "pre_delay",   "Pre Delay",   0, 500,  0,   ms, 0, false },
-    ControlPort { "spring_size", "Spring Size", 0, 6,    3,   "", 7, false },
-    ControlPort { "decay",       "Decay",       0, 100,  100, "", 0, false },
-    ControlPort { "low",         "Low",         -15, 15, 0,   db, 0, false },
-    ControlPort { "mid",         "Mid",         -15, 15, 0,   db, 0, false },
-    ControlPort { "high",        "High",        -15, 15, 0,   db, 0, false },
-    ControlPort { "mix",         "Mix",         0, 100,  50,  pc, 0, false },
-    ControlPort { "link",        "Link",        0, 1,    1,   "", 2, true },
-    ControlPort { "dry_mute",    "Dry Mute",    0, 1,    0,   "", 2, true }),
+    ControlPort { "power",        4, "Power",       0, 1,    1,   "", 2, true },
+    ControlPort { "input_a",      5, "Input A",     0, 100,  50,  "", 0, false },
+    ControlPort { "input_b",      6, "Input B",     0, 100,  50,  "", 0, false },
+    ControlPort { "output_a",     7, "Output A",    0, 100,  50,  "", 0, false },
+    ControlPort { "output_b",     8, "Output B",    0, 100,  50,  "", 0, false },
+    ControlPort { "mode",         9, "Mode",        0, 2,    1,   "", 3, false },
+    ControlPort { "spring",      10, "Spring",      0, 5,    0,   "", 6, false },
+    ControlPort { "bass_cut",    11, "Bass Cut",    10, 1000, 109, hz, 0, false },
+    ControlPort { "pre_delay",   12, "Pre Delay",   0, 500,  0,   ms, 0, false },
+    ControlPort { "spring_size", 13, "Spring Size", 0, 6,    3,   "", 7, false },
+    ControlPort { "decay",       14, "Decay",       0, 100,  100, "", 0, false },
+    ControlPort { "low",         15, "Low",         -15, 15, 0,   db, 0, false },
+    ControlPort { "mid",         16, "Mid",         -15, 15, 0,   db, 0, false },
+    ControlPort { "high",        17, "High",        -15, 15, 0,   db, 0, false },
+    ControlPort { "mix",         18, "Mix",         0, 100,  50,  pc, 0, false },
+    ControlPort { "link",        19, "Link",        0, 1,    1,   "", 2, true },
+    ControlPort { "dry_mute",    20, "Dry Mute",    0, 1,    0,   "", 2, true },
+    // Added after the first release, after the host's ports (latency 21,
+    // enabled 22, free wheeling 23).
+    ControlPort { "knock",       24, "Knock",       0, 1,    0,   "", 2, true },
+    ControlPort { "dwell",       25, "Dwell",       0, 100,  0,   pc, 0, false }),
     [] (const auto& paramInfo) { return std::string (paramInfo.param.symbol); });
 // clang-format on
 
