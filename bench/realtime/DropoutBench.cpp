@@ -1,8 +1,9 @@
 // Worst single block and mean load of the engine with the longest response,
 // steady and across a spring change, with and without its real-time
-// safeguards (spread work, flushed denormals), in one run.
+// safeguards (spread work, flushed denormals), in one run; with "played",
+// the tank is driven (Dwell 100 %) and knocked every half second.
 //
-//   zervb_dropout_bench [seconds]
+//   zervb_dropout_bench [seconds] [played]
 
 #include "ZERVBDsp.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "ThreadClock.h"
@@ -33,8 +35,8 @@ struct Figures
 class Bench
 {
 public:
-    Bench (double rate, int block, bool safeguards)
-        : sampleRate (rate), blockSize (block), left ((size_t) block), right ((size_t) block)
+    Bench (double rate, int block, bool safeguards, bool playedTank)
+        : sampleRate (rate), blockSize (block), left ((size_t) block), right ((size_t) block), played (playedTank)
     {
         dsp.prepareToPlay (rate, block, 2, 2);
         VEN::ZERVBDspProbe (dsp).setRealtimeSafeguards (safeguards);
@@ -42,6 +44,8 @@ public:
         dsp.parameterChanged (VEN::paramSpring, 5.0f);
         dsp.parameterChanged (VEN::paramSpringSize, 6.0f);
         dsp.parameterChanged (VEN::paramMix, 1.0f);
+        if (played)
+            dsp.parameterChanged (VEN::paramDwell, 1.0f);
         run (3.0); // the load, the fades and the mode duck are over
     }
 
@@ -54,10 +58,14 @@ public:
         std::vector<double> times;
         times.reserve ((size_t) blocks);
 
+        const int knockEvery = std::max (1, (int) std::lround (0.5 * sampleRate / blockSize));
+
         for (int b = 0; b < blocks; ++b)
         {
             fill();
             float* channels[2] = { left.data(), right.data() };
+            if (played && b % knockEvery == 0)
+                dsp.pressed (VEN::paramKnock);
             rusage before {}, after {};
             getrusage (RUSAGE_THREAD, &before);
             const double start = threadSeconds();
@@ -120,6 +128,7 @@ private:
     std::uniform_real_distribution<double> noise { -1.0, 1.0 };
     long position = 0;
     bool springF = true;
+    bool played;
 
 public:
     int worstAt = -1; // block index of the worst call of the last run
@@ -131,6 +140,9 @@ public:
 int main (int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof (argv[1]) : 10.0;
+    const bool played = argc > 2 && std::string (argv[2]) == "played";
+    if (played)
+        std::printf ("Dwell 100 %%, a knock every 0.5 s\n");
 
     std::printf ("%-8s %-6s %-7s | %-36s | %-26s\n", "rate", "block", "work", "steady: mean   worst block   p99.9",
                  "spring change: worst block");
@@ -141,7 +153,7 @@ int main (int argc, char** argv)
         {
             for (const bool safeguards : { false, true })
             {
-                Bench bench (rate, block, safeguards);
+                Bench bench (rate, block, safeguards, played);
                 const auto steady = bench.run (seconds);
                 if (std::getenv ("ZERVB_BENCH_VERBOSE") != nullptr)
                 {
