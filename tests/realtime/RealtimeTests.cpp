@@ -123,8 +123,14 @@ TEST (Realtime, ProcessingAllocatesNothingAfterPreparation)
     EXPECT_TRUE (VEN::ZERVBDspProbe (dsp).loading().active);
     EXPECT_EQ (VEN::ZERVBDspProbe (dsp).reloadCountdown(), 0);
 
+    // Driven, and knocked now and then, through the load.
+    dsp.parameterChanged (VEN::paramDwell, 0.8f);
     for (int block = 0; block < 200; ++block)
+    {
+        if (block % 20 == 0)
+            dsp.pressed (VEN::paramKnock);
         runBlock (dsp, signal, 512);
+    }
 
     EXPECT_FALSE (VEN::ZERVBDspProbe (dsp).loading().active);
     EXPECT_EQ (allocations.count(), 0u);
