@@ -9,6 +9,7 @@
 #include "Knob.h"
 #include "Menu.h"
 #include "Meter.h"
+#include "MomentaryButton.h"
 #include "PresetManager.h"
 #include "Toggle.h"
 #include "BaseProcessor.h"
@@ -29,6 +30,7 @@ public:
     // The editor owns every registered control from here on.
     void addKnob (Knob* knob, int parameterIndex);
     void addToggle (Toggle* toggle, int parameterIndex);
+    void addMomentaryButton (MomentaryButton* button, int parameterIndex);
     void addMeter (Meter* meter, int meterIndex);
 
     // `callback` gets the parameter's value in its own range: once now, then
@@ -54,6 +56,7 @@ public:
     juce::Button& getAboutHotspot() noexcept { return aboutHotspot; }
     const juce::OwnedArray<Knob>& getKnobs() const noexcept { return knobs; }
     const juce::OwnedArray<Toggle>& getToggles() const noexcept { return toggles; }
+    const juce::OwnedArray<MomentaryButton>& getMomentaryButtons() const noexcept { return momentaryButtons; }
     Meter* getMeter (int meterIndex) const { return meters[meterIndex]; }
 
     static constexpr int bottomBarHeight = 29;
@@ -83,6 +86,7 @@ private:
     juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> knobAttachments;
     juce::OwnedArray<Toggle> toggles;
     juce::OwnedArray<juce::AudioProcessorValueTreeState::ButtonAttachment> toggleAttachments;
+    juce::OwnedArray<MomentaryButton> momentaryButtons;
     juce::HashMap<int, Meter*> meters;
     juce::OwnedArray<juce::ParameterAttachment> parameterCallbacks;
 
