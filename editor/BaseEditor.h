@@ -39,6 +39,11 @@ public:
 
     int getControlParameterIndex (juce::Component& control) override;
 
+    // Parameters from this index on came after the preset file's lines were
+    // fixed; their lines follow all the others (see PresetFile).
+    void setFirstLaterParameter (int index) noexcept { firstLaterParameter = index; }
+    int getFirstLaterParameter() const noexcept { return firstLaterParameter; }
+
     void mouseUp (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -72,6 +77,7 @@ private:
 
     BaseProcessor& baseProcessor;
     Menu menu;
+    int firstLaterParameter = BaseProcessor::maxParameters;
     int baseWidth = 0;
     int baseHeight = 0;
     juce::ImageComponent background;

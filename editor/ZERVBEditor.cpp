@@ -21,6 +21,8 @@ ZERVBEditor::ZERVBEditor (ZERVBProcessor& owner) : BaseEditor (owner), processor
 {
     namespace Layout = ZERVBLayout;
 
+    setFirstLaterParameter (numFirstReleaseParameters);
+
     for (const auto& placement : Layout::toggles)
     {
         auto* toggle = new Toggle (placement.resourceName, toRectangle (placement.bounds));

@@ -18,7 +18,7 @@ namespace
 
     juce::String presetTextOf (VEN::ZERVBEditor& e, juce::AudioProcessorValueTreeState& parameters)
     {
-        return VEN::PresetFile::createText ("ZE-RVB", e.getKnobs(), e.getToggles(), parameters);
+        return VEN::PresetFile::createText ("ZE-RVB", e.getKnobs(), e.getToggles(), parameters, e.getFirstLaterParameter());
     }
 
     TEST_F (PresetTest, FileAtDefaultValuesMatchesByteForByte)
