@@ -48,6 +48,9 @@ ZERVBEditor::ZERVBEditor (ZERVBProcessor& owner) : BaseEditor (owner), processor
         addKnob (new Knob (placement.resourceName, placement.frames, { placement.centreX, placement.centreY }),
                  placement.parameter);
 
+    for (const auto& placement : Layout::momentaryButtons)
+        addMomentaryButton (new MomentaryButton (placement.resourceName, toRectangle (placement.bounds)), placement.parameter);
+
     for (const auto& placement : Layout::meters)
         addMeter (new ImageMeter (placement.resourceName, placement.frames, toRectangle (placement.bounds)),
                   placement.meterIndex);
