@@ -101,6 +101,14 @@ void BaseEditor::addToggle (Toggle* toggle, int parameterIndex)
     toggleAttachments.add (new juce::AudioProcessorValueTreeState::ButtonAttachment (baseProcessor.getParameters(), id, *toggle));
 }
 
+void BaseEditor::addMomentaryButton (MomentaryButton* button, int parameterIndex)
+{
+    momentaryButtons.add (button);
+    const auto& id = showBoundControl (*button, parameterIndex);
+    if (auto* parameter = baseProcessor.getParameters().getParameter (id))
+        button->attachTo (*parameter);
+}
+
 void BaseEditor::addMeter (Meter* meter, int meterIndex)
 {
     addAndMakeVisible (meter);

@@ -9,6 +9,7 @@
 #include "Knob.h"
 #include "Menu.h"
 #include "Meter.h"
+#include "MomentaryButton.h"
 #include "PresetManager.h"
 #include "Toggle.h"
 #include "BaseProcessor.h"
@@ -29,6 +30,7 @@ public:
     // The editor owns every registered control from here on.
     void addKnob (Knob* knob, int parameterIndex);
     void addToggle (Toggle* toggle, int parameterIndex);
+    void addMomentaryButton (MomentaryButton* button, int parameterIndex);
     void addMeter (Meter* meter, int meterIndex);
 
     // `callback` gets the parameter's value in its own range: once now, then
@@ -36,6 +38,11 @@ public:
     void addParameterChangedCallback (int parameterIndex, std::function<void (float)> callback);
 
     int getControlParameterIndex (juce::Component& control) override;
+
+    // Parameters from this index on came after the preset file's lines were
+    // fixed; their lines follow all the others (see PresetFile).
+    void setFirstLaterParameter (int index) noexcept { firstLaterParameter = index; }
+    int getFirstLaterParameter() const noexcept { return firstLaterParameter; }
 
     void mouseUp (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
@@ -54,6 +61,7 @@ public:
     juce::Button& getAboutHotspot() noexcept { return aboutHotspot; }
     const juce::OwnedArray<Knob>& getKnobs() const noexcept { return knobs; }
     const juce::OwnedArray<Toggle>& getToggles() const noexcept { return toggles; }
+    const juce::OwnedArray<MomentaryButton>& getMomentaryButtons() const noexcept { return momentaryButtons; }
     Meter* getMeter (int meterIndex) const { return meters[meterIndex]; }
 
     static constexpr int bottomBarHeight = 29;
@@ -69,6 +77,7 @@ private:
 
     BaseProcessor& baseProcessor;
     Menu menu;
+    int firstLaterParameter = BaseProcessor::maxParameters;
     int baseWidth = 0;
     int baseHeight = 0;
     juce::ImageComponent background;
@@ -83,6 +92,7 @@ private:
     juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> knobAttachments;
     juce::OwnedArray<Toggle> toggles;
     juce::OwnedArray<juce::AudioProcessorValueTreeState::ButtonAttachment> toggleAttachments;
+    juce::OwnedArray<MomentaryButton> momentaryButtons;
     juce::HashMap<int, Meter*> meters;
     juce::OwnedArray<juce::ParameterAttachment> parameterCallbacks;
 

@@ -168,7 +168,8 @@ void Menu::savePreset()
             return;
         PresetFile::write (file, PresetFile::createText (ProductInfo::displayName, safeEditor->getKnobs(),
                                                          safeEditor->getToggles(),
-                                                         safeEditor->getProcessor().getParameters()));
+                                                         safeEditor->getProcessor().getParameters(),
+                                                         safeEditor->getFirstLaterParameter()));
     });
 }
 

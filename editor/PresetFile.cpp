@@ -7,20 +7,32 @@ namespace VEN::PresetFile
 {
 
 juce::String createText (const juce::String& productName, const juce::OwnedArray<Knob>& knobs,
-                         const juce::OwnedArray<Toggle>& toggles, juce::AudioProcessorValueTreeState& parameters)
+                         const juce::OwnedArray<Toggle>& toggles, juce::AudioProcessorValueTreeState& parameters,
+                         int firstLaterParameter)
 {
+    auto isLater = [&] (const juce::Component& control) {
+        auto* parameter = parameters.getParameter (control.getComponentID());
+        return parameter != nullptr && parameter->getParameterIndex() >= firstLaterParameter;
+    };
+
     juce::String text = "Preset for " + productName + "\n\n";
 
-    for (auto* knob : knobs)
-        text << knob->getComponentID() << ": " << juce::String (knob->getValue()) << "\n";
-
-    for (auto* toggle : toggles)
+    for (const bool later : { false, true })
     {
-        const bool on = toggle->getToggleState();
-        juce::String choiceName;
-        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter (toggle->getComponentID())))
-            choiceName = choice->choices[on ? 1 : 0];
-        text << toggle->getComponentID() << ": " << (on ? "1" : "0") << " " << choiceName << "\n";
+        for (auto* knob : knobs)
+            if (isLater (*knob) == later)
+                text << knob->getComponentID() << ": " << juce::String (knob->getValue()) << "\n";
+
+        for (auto* toggle : toggles)
+        {
+            if (isLater (*toggle) != later)
+                continue;
+            const bool on = toggle->getToggleState();
+            juce::String choiceName;
+            if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter (toggle->getComponentID())))
+                choiceName = choice->choices[on ? 1 : 0];
+            text << toggle->getComponentID() << ": " << (on ? "1" : "0") << " " << choiceName << "\n";
+        }
     }
     return text;
 }

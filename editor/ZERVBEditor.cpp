@@ -21,6 +21,8 @@ ZERVBEditor::ZERVBEditor (ZERVBProcessor& owner) : BaseEditor (owner), processor
 {
     namespace Layout = ZERVBLayout;
 
+    setFirstLaterParameter (numFirstReleaseParameters);
+
     for (const auto& placement : Layout::toggles)
     {
         auto* toggle = new Toggle (placement.resourceName, toRectangle (placement.bounds));
@@ -45,6 +47,9 @@ ZERVBEditor::ZERVBEditor (ZERVBProcessor& owner) : BaseEditor (owner), processor
     for (const auto& placement : Layout::knobs)
         addKnob (new Knob (placement.resourceName, placement.frames, { placement.centreX, placement.centreY }),
                  placement.parameter);
+
+    for (const auto& placement : Layout::momentaryButtons)
+        addMomentaryButton (new MomentaryButton (placement.resourceName, toRectangle (placement.bounds)), placement.parameter);
 
     for (const auto& placement : Layout::meters)
         addMeter (new ImageMeter (placement.resourceName, placement.frames, toRectangle (placement.bounds)),

@@ -7,7 +7,7 @@
 namespace VEN
 {
 
-// The spring-reverb panel: the seventeen controls and two VU meters on the
+// The spring-reverb panel: the nineteen controls and two VU meters on the
 // panel picture, the darker picture while the effect is off, and the Link
 // switch coupling the level pairs.
 class ZERVBEditor : public BaseEditor

@@ -31,6 +31,14 @@ struct TogglePlacement
     int columns;
 };
 
+// A button that holds its parameter On only while it is pressed.
+struct ButtonPlacement
+{
+    ZERVBParameterId parameter;
+    const char* resourceName;
+    Box bounds;
+};
+
 struct MeterPlacement
 {
     int meterIndex;
@@ -42,7 +50,9 @@ struct MeterPlacement
 // Every knob is this size around its centre.
 inline constexpr int knobSize = 100;
 
-// In registration order, which is also the order of the preset text file.
+// In registration order, which is also the order of the preset text file
+// (whose lines for parameters added since the first release come after all
+// the others, so that an earlier file's lines keep their places).
 inline constexpr KnobPlacement knobs[] = {
     { paramMode, "KnobSpringMode_png", 3, 1030, 149 },
     { paramSpringSize, "KnobSpringLength_png", 7, 188, 437 },
@@ -57,6 +67,9 @@ inline constexpr KnobPlacement knobs[] = {
     { paramMid, "KnobEQMid_png", 128, 832, 437 },
     { paramHigh, "KnobEQHigh_png", 128, 962, 437 },
     { paramMix, "KnobDryWet_png", 128, 1092, 437 },
+    // Added later, in the free corner right of Mode: its caption lines up
+    // with MODE's.
+    { paramDwell, "KnobDwell_png", 128, 1160, 145 },
 };
 
 // In registration order.
@@ -64,6 +77,12 @@ inline constexpr TogglePlacement toggles[] = {
     { paramPower, "KnobPower_png", { 162, 118, 55, 55 }, 1 },
     { paramDryMute, "KnobDryMute_png", { 284, 108, 50, 70 }, 1 },
     { paramLink, "SwitchLink_png", { 238, 197, 22, 22 }, 2 },
+};
+
+// Between the meters and Mode, level with Power on the other side. No
+// preset file lists it: it rests Off whatever the setting.
+inline constexpr ButtonPlacement momentaryButtons[] = {
+    { paramKnock, "ButtonKnock_png", { 892, 118, 55, 55 } },
 };
 
 inline constexpr ZERVBParameterId springSelectorParameter = paramSpring;

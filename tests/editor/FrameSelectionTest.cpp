@@ -49,7 +49,8 @@ TEST_F (FrameSelectionTest, KnobsShowTheFrameOfTheirParameterValue)
         { "Mix", 14, 0.0f, 0 },         { "Mix", 14, 0.5f, 63 },        { "Mix", 14, 1.0f, 127 },
         { "Decay", 10, 0.999f, 126 },   { "Spring Size", 9, 0.0f, 0 },  { "Spring Size", 9, 0.5f, 3 },
         { "Spring Size", 9, 1.0f, 6 },  { "Mode", 5, 0.0f, 0 },         { "Mode", 5, 0.5f, 1 },
-        { "Mode", 5, 1.0f, 2 },
+        { "Mode", 5, 1.0f, 2 },         { "Dwell", 18, 0.0f, 0 },       { "Dwell", 18, 0.5f, 63 },
+        { "Dwell", 18, 1.0f, 127 },
     };
     for (const auto& c : cases)
     {
@@ -73,6 +74,30 @@ TEST_F (FrameSelectionTest, InvertedTogglesDrawTheLowerFrameWhenOn)
         power.inverted = c.inverted;
         power.setToggleState (c.on, juce::dontSendNotification);
         EXPECT_EQ (power.getRow(), c.row) << "inverted " << c.inverted << ", on " << c.on;
+    }
+}
+
+// Pushed in while the mouse holds it, and while a host holds Knock On.
+TEST_F (FrameSelectionTest, KnockButtonShowsItselfPushedWhileHeldOrOn)
+{
+    auto& knock = *openEditor().getMomentaryButtons()[0];
+    ASSERT_EQ (knock.getComponentID(), "Knock");
+
+    struct Case
+    {
+        bool held, hostOn;
+        int row;
+    };
+    for (const auto& c : { Case { false, false, 0 }, Case { true, false, 1 }, Case { false, true, 1 } })
+    {
+        setParameter (17, c.hostOn ? 1.0f : 0.0f);
+        const auto event = mouseEventAt (knock, { 27.0f, 27.0f });
+        if (c.held)
+            knock.mouseDown (event);
+        EXPECT_EQ (knock.getRow(), c.row) << "held " << c.held << ", host On " << c.hostOn;
+        if (c.held)
+            knock.mouseUp (event);
+        EXPECT_FALSE (knock.isHeld());
     }
 }
 

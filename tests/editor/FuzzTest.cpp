@@ -104,7 +104,8 @@ namespace
         for (const auto& corrupt : VEN::test::corruptStates (good, 5u, 200))
         {
             processor.setStateInformation (corrupt.blob.getData(), (int) corrupt.blob.getSize());
-            const auto text = VEN::PresetFile::createText ("ZE-RVB", e.getKnobs(), e.getToggles(), processor.getParameters());
+            const auto text = VEN::PresetFile::createText ("ZE-RVB", e.getKnobs(), e.getToggles(), processor.getParameters(),
+                                                           e.getFirstLaterParameter());
 
             juce::StringArray lines;
             lines.addLines (text);

@@ -26,13 +26,48 @@ const ExpectedControl expectedKnobs[] = {
     { "Bass Cut", 7, { 268, 387, 100, 100 } },  { "Pre Delay", 8, { 397, 387, 100, 100 } },
     { "Decay", 10, { 526, 387, 100, 100 } },    { "Low", 11, { 654, 387, 100, 100 } },
     { "Mid", 12, { 782, 387, 100, 100 } },      { "High", 13, { 912, 387, 100, 100 } },
-    { "Mix", 14, { 1042, 387, 100, 100 } },
+    { "Mix", 14, { 1042, 387, 100, 100 } },      { "Dwell", 18, { 1110, 95, 100, 100 } },
 };
 
 const ExpectedControl expectedToggles[] = {
     { "Power", 0, { 162, 118, 55, 55 } },
     { "Dry Mute", 16, { 284, 108, 50, 70 } },
     { "Link", 15, { 238, 197, 22, 22 } },
+};
+
+const ExpectedControl expectedButtons[] = {
+    { "Knock", 17, { 892, 118, 55, 55 } },
+};
+
+// What the panel picture prints around the controls of the first release,
+// in base pixels: their captions, scales and frames. A control added later
+// must keep clear of all of it.
+const std::pair<const char*, juce::Rectangle<int>> printedAreas[] = {
+    { "rack ear left", { 0, 0, 53, 530 } },
+    { "rack ear right", { 1227, 0, 53, 530 } },
+    { "name, maker and pinstripes", { 80, 28, 1120, 40 } },
+    { "meter window", { 413, 80, 447, 125 } },
+    { "SPRING and its slot", { 409, 224, 462, 80 } },
+    { "REVERB and TONE headers", { 139, 368, 870, 12 } },
+    { "POWER", { 155, 104, 70, 70 } },
+    { "DRY MUTE, ON and OFF", { 276, 92, 72, 86 } },
+    { "LINK", { 236, 195, 26, 36 } },
+};
+
+// Where a knob's printing lies, as measured on the panel: its scale inside
+// its box, the letters of its caption down to 4 px below it, or 8 px below
+// the bigger level knobs.
+juce::Rectangle<int> printedAreaOfKnob (const juce::String& id, juce::Rectangle<int> box)
+{
+    const bool large = juce::StringArray { "Input A", "Input B", "Output A", "Output B" }.contains (id);
+    return box.withHeight (box.getHeight() + (large ? 8 : 4));
+}
+
+// The later controls with their own printing: Dwell's scale and caption,
+// the caption over Knock.
+const std::pair<const char*, juce::Rectangle<int>> laterControls[] = {
+    { "Dwell", printedAreaOfKnob ("Dwell", { 1110, 95, 100, 100 }) },
+    { "Knock", { 892, 104, 55, 69 } },
 };
 
 TEST_F (LayoutTest, EditorKeepsItsBaseSizeWhateverTheHostAsks)
@@ -104,6 +139,86 @@ TEST_F (LayoutTest, TogglesAreRegisteredInOrderWithTheirBoundsAndParameters)
         EXPECT_TRUE (toggle.getToggleState());
         toggle.setToggleState (false, juce::sendNotificationSync);
         EXPECT_FLOAT_EQ (parameterValue (expected.index), 0.0f);
+    }
+}
+
+TEST_F (LayoutTest, MomentaryButtonsAreRegisteredWithTheirBoundsAndParameters)
+{
+    auto& e = openEditor();
+    ASSERT_EQ (e.getMomentaryButtons().size(), (int) std::size (expectedButtons));
+
+    for (int i = 0; i < e.getMomentaryButtons().size(); ++i)
+    {
+        auto& button = *e.getMomentaryButtons()[i];
+        const auto& expected = expectedButtons[i];
+        SCOPED_TRACE (expected.parameterId);
+        EXPECT_EQ (button.getComponentID(), expected.parameterId);
+        EXPECT_EQ (button.getBounds(), expected.bounds);
+        EXPECT_TRUE (button.isVisible());
+        EXPECT_EQ (button.getParentComponent(), &e);
+        EXPECT_EQ (e.getControlParameterIndex (button), expected.index);
+        EXPECT_EQ (button.getButtonText(), expected.parameterId) << "what a screen reader calls it";
+    }
+}
+
+// What each control the editor places takes of the panel: a knob with its
+// printing, anything else its bounds.
+std::vector<std::pair<juce::String, juce::Rectangle<int>>> occupiedAreas (VEN::ZERVBEditor& e)
+{
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> areas;
+    for (auto* knob : e.getKnobs())
+        areas.emplace_back (knob->getComponentID(), printedAreaOfKnob (knob->getComponentID(), knob->getBounds()));
+    for (auto* toggle : e.getToggles())
+        areas.emplace_back (toggle->getComponentID(), toggle->getBounds());
+    for (auto* button : e.getMomentaryButtons())
+        areas.emplace_back (button->getComponentID(), button->getBounds());
+    areas.emplace_back ("Spring", e.getSpringSelector().getBounds());
+    areas.emplace_back ("VU A", e.getMeter (0)->getBounds());
+    areas.emplace_back ("VU B", e.getMeter (1)->getBounds());
+    areas.emplace_back ("about hotspot", e.getAboutHotspot().getBounds());
+    return areas;
+}
+
+TEST_F (LayoutTest, LaterControlsKeepClearOfEverythingElseOnThePanel)
+{
+    auto& e = openEditor();
+    const juce::Rectangle<int> betweenTheEars { 53, 0, 1174, 530 };
+    const auto occupied = occupiedAreas (e);
+
+    for (const auto& [id, printed] : laterControls)
+    {
+        SCOPED_TRACE (id);
+        EXPECT_TRUE (betweenTheEars.contains (printed));
+
+        for (const auto& [what, area] : printedAreas)
+            EXPECT_FALSE (printed.intersects (area)) << "covers " << what;
+
+        for (const auto& [other, area] : occupied)
+        {
+            if (other == id)
+                EXPECT_TRUE (printed.contains (area)) << "its printing is laid out around it";
+            else
+                EXPECT_FALSE (printed.intersects (area)) << "covers " << other;
+        }
+    }
+}
+
+// The generator prints the later controls' captions and scales: the panel
+// picture, without the controls drawn over it, has ink in each of their
+// printed areas (which hold nothing else, as the test above makes sure).
+TEST_F (LayoutTest, LaterControlsHaveTheirPrintingOnThePanel)
+{
+    const auto panel = openEditor().getBackgroundOn();
+    const juce::Image::BitmapData pixels (panel, juce::Image::BitmapData::readOnly);
+
+    for (const auto& [id, printed] : laterControls)
+    {
+        int inked = 0;
+        for (int y = printed.getY() * 2; y < printed.getBottom() * 2; ++y)
+            for (int x = printed.getX() * 2; x < printed.getRight() * 2; ++x)
+                if (pixels.getPixelColour (x, y).getPerceivedBrightness() < 0.3f)
+                    ++inked;
+        EXPECT_GT (inked, 200) << id;
     }
 }
 

@@ -18,7 +18,7 @@ namespace
 
     juce::String presetTextOf (VEN::ZERVBEditor& e, juce::AudioProcessorValueTreeState& parameters)
     {
-        return VEN::PresetFile::createText ("ZE-RVB", e.getKnobs(), e.getToggles(), parameters);
+        return VEN::PresetFile::createText ("ZE-RVB", e.getKnobs(), e.getToggles(), parameters, e.getFirstLaterParameter());
     }
 
     TEST_F (PresetTest, FileAtDefaultValuesMatchesByteForByte)
@@ -44,12 +44,37 @@ namespace
                                "Mix: 0.5\r\n"
                                "Power: 1 On\r\n"
                                "Dry Mute: 0 Off\r\n"
-                               "Link: 1 On\r\n";
+                               "Link: 1 On\r\n"
+                               "Dwell: 0\r\n";
 
         juce::MemoryBlock bytes;
         temporary.getFile().loadFileAsData (bytes);
         EXPECT_EQ (bytes.toString(), juce::String (expected));
         EXPECT_EQ (bytes.getSize(), strlen (expected));
+    }
+
+    // A file written before Dwell and Knock existed is today's file less
+    // its last line: every line it had is still where it was. Knock, a
+    // button that rests Off, is no setting to note down.
+    TEST_F (PresetTest, ParametersAddedSinceTheFirstReleaseComeAfterAllOtherLines)
+    {
+        auto& e = openEditor();
+        setParameter (18, 0.25f);
+        setParameter (17, 1.0f);
+
+        juce::StringArray lines;
+        lines.addLines (presetTextOf (e, processor.getParameters()));
+        lines.removeEmptyStrings();
+
+        const juce::StringArray firstRelease { "Mode", "Spring Size", "Input A", "Input B", "Output A", "Output B",
+                                               "Bass Cut", "Pre Delay", "Decay", "Low", "Mid", "High", "Mix",
+                                               "Power", "Dry Mute", "Link" };
+        ASSERT_EQ (lines.size(), 1 + firstRelease.size() + 1) << lines.joinIntoString ("|");
+        EXPECT_EQ (lines[0], "Preset for ZE-RVB");
+        for (int i = 0; i < firstRelease.size(); ++i)
+            EXPECT_TRUE (lines[i + 1].startsWith (firstRelease[i] + ": ")) << lines[i + 1];
+        EXPECT_EQ (lines[lines.size() - 1], "Dwell: 0.25");
+        EXPECT_FALSE (lines.joinIntoString ("\n").contains ("Knock"));
     }
 
     TEST_F (PresetTest, SavingOverAnOldFileReplacesAllOfIt)

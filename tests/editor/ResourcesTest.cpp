@@ -156,6 +156,15 @@ namespace
             EXPECT_EQ (framesOf (toggle.resourceName), 2) << toggle.resourceName;
             EXPECT_EQ (VEN::Artwork::find (toggle.resourceName)->columns, toggle.columns);
         }
+        for (const auto& button : Layout::momentaryButtons)
+        {
+            // At rest and pushed in, each frame the button's size at 2x.
+            const auto* entry = VEN::Artwork::find (button.resourceName);
+            ASSERT_NE (entry, nullptr) << button.resourceName;
+            EXPECT_EQ (entry->frames, 2);
+            EXPECT_EQ (entry->width / entry->columns, button.bounds.width * VEN::Artwork::pixelsPerBasePixel);
+            EXPECT_EQ (entry->height / entry->frames, button.bounds.height * VEN::Artwork::pixelsPerBasePixel);
+        }
         for (const auto& meter : Layout::meters)
             EXPECT_EQ (framesOf (meter.resourceName), meter.frames);
         EXPECT_EQ (framesOf (Layout::springSelectorResource), VEN::Artwork::springSelectorFrames);

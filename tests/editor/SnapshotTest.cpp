@@ -41,6 +41,8 @@ namespace
             areas.emplace_back (knob->getComponentID(), knob->getBounds());
         for (auto* toggle : e.getToggles())
             areas.emplace_back (toggle->getComponentID(), toggle->getBounds());
+        for (auto* button : e.getMomentaryButtons())
+            areas.emplace_back (button->getComponentID(), button->getBounds());
         areas.emplace_back ("Spring", e.getSpringSelector().getBounds());
         areas.emplace_back ("VU A", e.getMeter (0)->getBounds());
         areas.emplace_back ("VU B", e.getMeter (1)->getBounds());
@@ -92,6 +94,25 @@ namespace
         // The spring buttons all go out.
         const auto selector = e.getSpringSelector().getBounds();
         EXPECT_LT (toneOf (off, selector).mean, toneOf (on, selector).mean);
+    }
+
+    // Held, the Knock button's cap sits deeper and out of the light.
+    TEST_F (SnapshotTest, HeldKnockButtonLooksPushedIn)
+    {
+        auto& e = openEditor();
+        auto& knock = *e.getMomentaryButtons()[0];
+        const auto area = knock.getBounds();
+        const auto atRest = snapshot (e, 1.0f, "editor-default.png");
+
+        const auto event = mouseEventAt (knock, { 27.0f, 27.0f });
+        knock.mouseDown (event);
+        const auto held = snapshot (e, 1.0f, "editor-knock-held.png");
+        knock.mouseUp (event);
+
+        expectEveryControlVisible (e, held, 1.0f);
+        EXPECT_LT (toneOf (held, area).mean, toneOf (atRest, area).mean - 0.01f);
+        EXPECT_EQ (toneOf (snapshot (e, 1.0f, "editor-default.png"), area).mean, toneOf (atRest, area).mean)
+            << "let go, it is at rest again";
     }
 
     TEST_F (SnapshotTest, DoubleScalePanel)

@@ -220,6 +220,14 @@ void drawSwitchLegends (juce::Graphics& g, const Fonts& fonts)
                 break;
         }
     }
+
+    // Captioned above, as Power is.
+    for (const auto& button : Layout::momentaryButtons)
+    {
+        const auto box = toRect (button.bounds);
+        if (button.parameter == VEN::paramKnock)
+            drawText (g, "KNOCK", caption, { box.getCentreX(), box.getY() - 8.0f }, Palette::ink);
+    }
 }
 
 } // namespace

@@ -77,6 +77,16 @@ static std::vector<ScaleMark> mixMarks()
     return marks;
 }
 
+// The dwell's own text is a percentage, so its scale reads in percent too:
+// long ticks at every 20 %, short ones between.
+static std::vector<ScaleMark> percentMarks()
+{
+    std::vector<ScaleMark> marks;
+    for (int percent = 0; percent <= 100; percent += 10)
+        marks.push_back ({ (float) percent / 100.0f, percent % 20 == 0 ? juce::String (percent) : juce::String(), percent % 20 == 0 });
+    return marks;
+}
+
 static std::vector<ScaleMark> choiceMarks (const juce::StringArray& names)
 {
     std::vector<ScaleMark> marks;
@@ -103,6 +113,7 @@ KnobLegend legendFor (VEN::ZERVBParameterId parameter)
         case paramMid: return { "MID", gainMarks(), false };
         case paramHigh: return { "HIGH", gainMarks(), false };
         case paramMix: return { "MIX", mixMarks(), false };
+        case paramDwell: return { "DWELL", percentMarks(), false };
         default: return { {}, {}, false };
     }
 }

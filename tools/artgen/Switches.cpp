@@ -161,6 +161,63 @@ juce::Image drawBatToggleStrip()
     });
 }
 
+juce::Image drawPushButtonStrip()
+{
+    return toggleStrip (110, 110, 1, [] (juce::Graphics& g, bool pushed, int) {
+        const juce::Point<float> centre { 27.5f, 27.5f };
+        const auto bezelArea = juce::Rectangle<float> (40.0f, 40.0f).withCentre (centre);
+
+        juce::Path bezel;
+        bezel.addEllipse (bezelArea);
+        drawSoftShadow (g, bezel, juce::Colours::black.withAlpha (0.4f), 2.5f, { 0.8f, 1.8f });
+        drawChromeRing (g, bezelArea, 4.0f);
+
+        // The well the cap travels in; its upper rim shades a pushed cap.
+        const auto well = bezelArea.reduced (4.0f);
+        g.setColour (Palette::bezel);
+        g.fillEllipse (well);
+
+        // Pushed, the cap sits deeper: lower, a little smaller and out of
+        // the light, with no shadow of its own left on the well.
+        const float radius = pushed ? 12.2f : 13.0f;
+        const auto cap = juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre.translated (0.0f, pushed ? 1.0f : -0.6f));
+        if (! pushed)
+        {
+            g.setColour (juce::Colours::black.withAlpha (0.7f));
+            g.fillEllipse (cap.translated (0.5f, 1.6f));
+        }
+
+        const float light = pushed ? 0.78f : 1.0f;
+        g.setGradientFill (juce::ColourGradient (Palette::ivory.withMultipliedBrightness (light), cap.getTopLeft(),
+                                                 juce::Colour (0xffa49a80).withMultipliedBrightness (light), cap.getBottomRight(), false));
+        g.fillEllipse (cap);
+
+        // A shallow dish for the finger, lit from the top left like the rest
+        // of the panel, so its lower right catches the light.
+        const auto dish = cap.reduced (radius * 0.28f);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.16f), dish.getTopLeft(),
+                                                 juce::Colours::white.withAlpha (pushed ? 0.1f : 0.3f), dish.getBottomRight(), false));
+        g.fillEllipse (dish);
+
+        g.setColour (Palette::inkRed.withMultipliedBrightness (light));
+        g.drawEllipse (cap.reduced (2.2f), 0.9f);
+        g.setColour (juce::Colours::black.withAlpha (0.55f));
+        g.drawEllipse (cap, 0.6f);
+
+        if (pushed)
+        {
+            g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.55f), well.getCentreX(), well.getY(),
+                                                     juce::Colours::transparentBlack, well.getCentreX(), well.getY() + 9.0f, false));
+            g.fillEllipse (well);
+        }
+        else
+        {
+            g.setColour (juce::Colours::white.withAlpha (0.55f));
+            g.fillEllipse (juce::Rectangle<float> (radius * 0.5f, radius * 0.3f).withCentre (cap.getCentre().translated (-radius * 0.4f, -radius * 0.55f)));
+        }
+    });
+}
+
 juce::Image drawLinkButtonStrip()
 {
     return toggleStrip (45, 45, 2, [] (juce::Graphics& g, bool on, int column) {

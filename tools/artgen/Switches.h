@@ -9,6 +9,10 @@ namespace VEN::ArtGen
 juce::Image drawPowerLampStrip();
 juce::Image drawBatToggleStrip();
 
+// A push button held only while pressed: the upper frame at rest, the
+// lower pushed in.
+juce::Image drawPushButtonStrip();
+
 // Two columns of two rows; the right column is a pressed variant.
 juce::Image drawLinkButtonStrip();
 

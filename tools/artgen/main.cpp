@@ -53,6 +53,7 @@ Painters painters (const VEN::ArtGen::Fonts& fonts)
     table["KnobPower_png"] = [] { return drawPowerLampStrip(); };
     table["KnobDryMute_png"] = [] { return drawBatToggleStrip(); };
     table["SwitchLink_png"] = [] { return drawLinkButtonStrip(); };
+    table["ButtonKnock_png"] = [] { return drawPushButtonStrip(); };
     table["SwitchSpringType_png"] = [&] {
         return drawSpringSelectorStrip (fonts, VEN::Artwork::springSelectorFrames, Layout::springChoices);
     };
