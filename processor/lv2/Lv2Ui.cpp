@@ -103,6 +103,12 @@ private:
 
         for (size_t i = 0; i < table.size(); ++i)
         {
+            // A button's presses act in the plug-in itself. Written to the
+            // host, a press let go before the host's copy came back through
+            // the port would come back as a second press, and stay On.
+            if (table[i].momentary)
+                continue;
+
             const float value = processor.getParameters().getParameter (processor.getParameterId ((int) i))->getValue();
             const float host = instance.hostValue ((int) i);
 
