@@ -104,7 +104,7 @@ done
 jack_lsp > /dev/null 2>&1 || { cat "$work/jackd.log" >&2; fail "the JACK server did not start"; }
 
 # jalv keeps running while its console input stays open; SIGINT ends it.
-sleep 6 | timeout --preserve-status -s INT 5 jalv -n zervb-test -c mix=100 -c "pre_delay=120" "$uri" > "$work/jalv.log" 2>&1 &
+sleep 6 | timeout --preserve-status -s INT 5 jalv -n zervb-test -c mix=100 -c "pre_delay=120" -c "dwell=40" "$uri" > "$work/jalv.log" 2>&1 &
 jalv_pid=$!
 sleep 3
 jack_lsp > "$work/ports.txt" 2>&1 || true
@@ -115,8 +115,8 @@ cat "$work/jalv.log"
 grep -q "^zervb-test:" "$work/ports.txt" || fail "jalv's client had no JACK ports while running"
 grep -q "Block length" "$work/jalv.log" || fail "jalv did not activate the plug-in"
 # jalv lists each control it offers with its value; the continuous ones are
-# in the units their texts show (defaults, and two set on its command line).
-for control in "bass_cut = 109" "mix = 100" "pre_delay = 120" "low = 0" "spring_size = 3"; do
+# in the units their texts show (defaults, and three set on its command line).
+for control in "bass_cut = 109" "mix = 100" "pre_delay = 120" "low = 0" "spring_size = 3" "dwell = 40" "knock = 0"; do
     grep -q "$control" "$work/jalv.log" || fail "jalv shows no control '$control'"
 done
 echo "jalv loaded, listed its controls, ran and exited cleanly"
