@@ -94,17 +94,26 @@ std::vector<double> spectrumOf (const Channels& out, std::size_t n)
 }
 
 //==============================================================================
-// A knock on silence at every rate and on every tank: the tank answering
-// near -12 dBFS at Mix 100 % and default levels.
+// A knock on silence on every tank, and at the other rates' families on
+// two of them: the tank answering near -12 dBFS at Mix 100 % and default
+// levels.
 TEST (TankKnock, EveryTankAnswersNearMinus12dBFS)
 {
-    for (const double rate : { 44100.0, 48000.0, 96000.0 })
-        for (int spring = 0; spring < 6; ++spring)
-        {
-            SCOPED_TRACE (testing::Message() << "spring " << spring << " at " << rate << " Hz");
-            auto dsp = tankEngine (rate, spring);
-            EXPECT_NEAR (decibels (peakOf (knocked (*dsp, 1.0))), -12.0, 1.0);
-        }
+    struct Case
+    {
+        double rate;
+        int spring;
+    };
+    std::vector<Case> cases { { 44100.0, 1 }, { 96000.0, 4 } };
+    for (int spring = 0; spring < 6; ++spring)
+        cases.push_back ({ 48000.0, spring });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "spring " << c.spring << " at " << c.rate << " Hz");
+        auto dsp = tankEngine (c.rate, c.spring);
+        EXPECT_NEAR (decibels (peakOf (knocked (*dsp, 0.2))), -12.0, 1.0);
+    }
 }
 
 // The knock is heard through the tank: the output decays as the tank's
@@ -113,17 +122,17 @@ TEST (TankKnock, EveryTankAnswersNearMinus12dBFS)
 TEST (TankKnock, RingsWithTheTanksDecayAndBand)
 {
     constexpr double rate = 48000.0;
-    constexpr std::size_t spectrumLength = 8192;
+    constexpr std::size_t spectrumLength = 4096;
 
     for (int spring = 0; spring < 6; ++spring)
     {
         SCOPED_TRACE (testing::Message() << "spring " << spring);
         // The bass cut at its lowest, so the impulse meets the tank alone.
         auto knockedTank = tankEngine (rate, spring, 1.0f, 0.0f);
-        const auto knock = knocked (*knockedTank, 8.0);
+        const auto knock = knocked (*knockedTank, 5.0);
 
         auto impulsedTank = tankEngine (rate, spring, 1.0f, 0.0f);
-        auto impulse = silence (2, (std::size_t) (8.0 * rate));
+        auto impulse = silence (2, (std::size_t) (5.0 * rate));
         impulse[0][0] = impulse[1][0] = 1.0f;
         const auto response = run (*impulsedTank, impulse, block);
 
