@@ -82,7 +82,11 @@ for binary in usr/bin/ZE-RVB usr/bin/zervb-render usr/lib/vst3/ZE-RVB.vst3/Conte
               usr/lib/lv2/ZE-RVB.lv2/ZE-RVB.so; do
     file -b "$root/$binary" | grep -q ", stripped" || fail "/$binary is not stripped"
 done
-"$root/usr/bin/zervb-render" --help | grep -q "^Usage: zervb-render" || fail "the packaged renderer does not run"
+# The help is read whole before it is searched: grep -q stops at the first
+# line, and the renderer writing the rest into a closed pipe would fail the
+# pipeline (pipefail) now and then.
+help_text="$("$root/usr/bin/zervb-render" --help)" || fail "the packaged renderer does not run"
+grep -q "^Usage: zervb-render" <<< "$help_text" || fail "the packaged renderer does not show its usage"
 
 # The bank once, and no program carrying a copy of it (each was 75 MB with one).
 banks="$(cd "$root" && find . -name '*.bank' -printf '%p ')"

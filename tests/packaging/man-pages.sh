@@ -15,8 +15,11 @@ for page in "$@"; do
         echo "$warnings"
         status=1
     fi
+    # Read whole, then searched: grep -q stopping at its match would leave
+    # man writing into a closed pipe, which pipefail counts as a failure.
+    text="$(MANWIDTH=80 man -l "$page" 2> /dev/null)"
     for section in NAME SYNOPSIS DESCRIPTION; do
-        if ! MANWIDTH=80 man -l "$page" 2> /dev/null | grep -q "^$section"; then
+        if ! grep -q "^$section" <<< "$text"; then
             echo "FAIL: $page has no $section section"
             status=1
         fi
