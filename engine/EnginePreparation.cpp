@@ -181,8 +181,9 @@ void ZERVBDsp::sizeBlockBuffers()
     for (auto& path : knockedInput)
         path.assign ((std::size_t) blockSize, 0.0f);
 
-    for (auto& dry : dryInput)
-        dry.assign ((std::size_t) blockSize, 0.0);
+    for (auto* buffers : { &dryInput, &wetBlock, &outputBlock, &meterBlock })
+        for (auto& buffer : *buffers)
+            buffer.assign ((std::size_t) blockSize, 0.0);
 }
 
 // Every convolver is sized for the longest response, so that later loads

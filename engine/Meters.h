@@ -25,6 +25,8 @@ public:
     void reset();
     // Audio thread.
     void update (double meter0, double meter1);
+    // The same for a block of each meter's inputs.
+    void updateBlock (const double* meter0, const double* meter1, int numSamples);
     // Any thread.
     double value (int index) const { return values[index].load (std::memory_order_relaxed); }
 
@@ -52,6 +54,39 @@ inline void Meters::update (double meter0, double meter1)
         s[0] = x;
         s[3] = s[2];
         s[2] = std::clamp (y, 0.0, 1.0);
+        values[k].store (y, std::memory_order_relaxed);
+    }
+}
+
+// The filter's state in locals, and the readings stored once, as the block's
+// last (a reading is allowed to be that old).
+inline void Meters::updateBlock (const double* meter0, const double* meter1, int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+
+    const auto& c = meterFilterCoefficients;
+    const double* const inputs[2] = { meter0, meter1 };
+
+    for (int k = 0; k < 2; ++k)
+    {
+        double x1 = meterState[k][0], x2 = meterState[k][1], y1 = meterState[k][2], y2 = meterState[k][3];
+        double y = 0.0;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double x = inputs[k][i];
+            y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = std::clamp (y, 0.0, 1.0);
+        }
+
+        meterState[k][0] = x1;
+        meterState[k][1] = x2;
+        meterState[k][2] = y1;
+        meterState[k][3] = y2;
         values[k].store (y, std::memory_order_relaxed);
     }
 }

@@ -32,6 +32,8 @@ public:
 
     // One output channel's sample under `amount` of the duck.
     double process (int channel, double x, double amount);
+    // The same for a block of samples in place, the amount held.
+    void processBlock (int channel, double* x, int numSamples, double amount);
     // Whether the countdown ran out in the last process call that had any
     // duck: the amount's target then goes to 0.
     bool isReleased() const { return released; }
@@ -60,6 +62,28 @@ inline double ModeDuck::process (int channel, double x, double amount)
     }
 
     return (y - x) * amount + x;
+}
+
+inline void ModeDuck::processBlock (int channel, double* x, int numSamples, double amount)
+{
+    BiquadState state = duckFilterState[channel];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double in = x[i];
+        const double y = runBiquad (duckFilterCoefficients, state, in);
+
+        if (amount > 0.0)
+        {
+            released = duckCountdown <= 1;
+            if (duckCountdown > 0)
+                --duckCountdown;
+        }
+
+        x[i] = (y - in) * amount + in;
+    }
+
+    duckFilterState[channel] = state;
 }
 
 } // namespace VEN::DSP

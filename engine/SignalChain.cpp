@@ -121,9 +121,15 @@ void ZERVBDsp::runConvolvers (int numSamples)
 template <typename Sample>
 void ZERVBDsp::runWetAndOutput (int numSamples, Sample* const* outputs)
 {
+    glide.checkForChanges (currentValues, targetValues, smoothingCoefficient);
+    if (glide.isStopped() && currentValues.duck == 0.0)
+    {
+        runSteadyWetAndOutput (numSamples, outputs);
+        return;
+    }
+
     const int numPaths = std::min (routing.numPaths, numOutputs);
     const int pathOf[2] = { 0, routing.pathOfOutput1 };
-    glide.checkForChanges (currentValues, targetValues, smoothingCoefficient);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -156,12 +162,70 @@ double ZERVBDsp::outputSample (int ch, double raw, double wet)
     x *= cur.outputGain[ch];
 
     const double y = duck.process (ch, x, cur.duck);
-    if (duck.isReleased())
+    duckReleased();
+    return y;
+}
+
+// Once the duck has run its course its amount glides out. (Only a change
+// restarts the glide: a stopped one stays stopped, and blocks can take the
+// steady path.)
+void ZERVBDsp::duckReleased()
+{
+    if (duck.isReleased() && targetValues.duck != 0.0)
     {
         targetValues.duck = 0.0;
         glide.targetChanged();
     }
-    return y;
+}
+
+// The block with the glide stopped and no duck: the same arithmetic as
+// runWetAndOutput in the same order per channel, a stage at a time over the
+// block, with every control a constant.
+template <typename Sample>
+void ZERVBDsp::runSteadyWetAndOutput (int numSamples, Sample* const* outputs)
+{
+    const auto& cur = currentValues;
+    const int numPaths = std::min (routing.numPaths, numOutputs);
+    const int pathOf[2] = { 0, routing.pathOfOutput1 };
+    const int outs = std::min (numOutputs, maxChannels);
+
+    for (int p = 0; p < numPaths; ++p)
+        wetChain.processBlock (
+            p, [this, p] (int i) { return slots.wetSample (p, i, sampleRate); }, wetBlock[(std::size_t) p].data(),
+            numSamples, cur, rateGain);
+    for (int p = numPaths; p < maxWetPaths; ++p)
+        std::fill (wetBlock[(std::size_t) p].begin(), wetBlock[(std::size_t) p].begin() + numSamples, 0.0);
+
+    for (int ch = 0; ch < outs; ++ch)
+    {
+        const double* raw = dryInput[(std::size_t) ch].data();
+        const double* wet = wetBlock[(std::size_t) pathOf[ch]].data();
+        double* x = outputBlock[(std::size_t) ch].data();
+        const double inputGain = cur.inputGain[ch];
+        const double outputGain = cur.outputGain[ch];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double dry = raw[i] * inputGain * cur.dry;
+            x[i] = ((wet[i] - dry) * cur.mix + dry) * outputGain;
+        }
+
+        duck.processBlock (ch, x, numSamples, cur.duck);
+        duckReleased();
+
+        double* meter = meterBlock[(std::size_t) ch].data();
+        Sample* out = outputs[ch];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double z = x[i];
+            meter[i] = std::abs (z * meterScale);
+            out[i] = (Sample) ((z - raw[i]) * cur.power + raw[i]);
+        }
+    }
+    for (int ch = outs; ch < maxChannels; ++ch)
+        std::fill (meterBlock[(std::size_t) ch].begin(), meterBlock[(std::size_t) ch].begin() + numSamples, 0.0);
+
+    meters.updateBlock (meterBlock[0].data(), meterBlock[(std::size_t) pathOf[1]].data(), numSamples);
 }
 
 //==============================================================================

@@ -83,6 +83,10 @@ public:
     // A target changed within a block.
     void targetChanged() { stopped = false; }
 
+    // No value moves until something changes: the block can run with the
+    // current values as constants.
+    bool isStopped() const { return stopped; }
+
     void step (SmoothedControls& current, const SmoothedControls& target, double coefficient)
     {
         if (stopped || current.glideTowards (target, coefficient))

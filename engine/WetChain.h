@@ -26,6 +26,12 @@ public:
     void reset();
     // Audio thread.
     double process (int path, double w, const SmoothedControls& cur, double rateGain);
+    // The same over a block of `wetSample (i)` into out, for controls that
+    // stay as they are through the block (a stopped glide): the filters'
+    // state lives in locals instead of being stored and reloaded per sample.
+    template <typename WetSample>
+    void processBlock (int path, WetSample&& wetSample, double* out, int numSamples, const SmoothedControls& cur,
+                       double rateGain);
 
 private:
     // Tests and benchmarks look inside through this (ZERVBDspProbe.h).
@@ -55,6 +61,36 @@ inline double WetChain::process (int path, double w, const SmoothedControls& cur
     w = runBiquad (cur.high, toneState[2][p], w);
 
     return w * rateGain * cur.springGain;
+}
+
+template <typename WetSample>
+void WetChain::processBlock (int path, WetSample&& wetSample, double* out, int numSamples, const SmoothedControls& cur,
+                             double rateGain)
+{
+    const int p = path;
+    const double delay = cur.preDelay + (p >= 1 ? rightDelayOffset : 0.0);
+    const int whole = (int) delay;
+    const double fraction = delay - whole;
+    CircularBuffer& line = *preDelayBuffer;
+    BiquadState low = toneState[0][p], mid = toneState[1][p], high = toneState[2][p];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        line.write (p, wetSample (i));
+        const double a = line.readBack (p, whole);
+        const double b = line.readBack (p, whole + 1);
+        line.advance (p);
+        double w = a + (b - a) * fraction;
+
+        w = runBiquad (cur.low, low, w);
+        w = runBiquad (cur.mid, mid, w);
+        w = runBiquad (cur.high, high, w);
+        out[i] = w * rateGain * cur.springGain;
+    }
+
+    toneState[0][p] = low;
+    toneState[1][p] = mid;
+    toneState[2][p] = high;
 }
 
 } // namespace VEN::DSP

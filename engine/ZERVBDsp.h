@@ -113,6 +113,11 @@ private:
     // (tests give one of their own).
     const IR::SpringBankFile* springs = nullptr;
     std::array<std::vector<double>, maxChannels> dryInput;
+    // A block's wet paths, output channels and meter inputs, when the
+    // controls rest (runSteadyWetAndOutput).
+    std::array<std::vector<double>, maxWetPaths> wetBlock;
+    std::array<std::vector<double>, maxChannels> outputBlock;
+    std::array<std::vector<double>, maxChannels> meterBlock;
     int springIndex = 0;
     int sizeIndex = DSP::sizeOne;
     int reloadCountdown = 0; // 0, or blocks since a spring, size or decay change
@@ -161,6 +166,9 @@ private:
 
     template <typename Sample>
     void runWetAndOutput (int numSamples, Sample* const* outputs);
+    template <typename Sample>
+    void runSteadyWetAndOutput (int numSamples, Sample* const* outputs);
+    void duckReleased();
     double outputSample (int channel, double raw, double wet);
 
     template <typename Sample>
