@@ -2,6 +2,8 @@
 
 #include "Biquad.h"
 
+#include <cmath>
+
 namespace VEN::DSP
 {
 
@@ -12,6 +14,12 @@ namespace VEN::DSP
 // sample.
 struct SmoothedControls
 {
+    // Close enough to count as there. A glide towards 0 would otherwise take
+    // over half a minute of ever smaller steps (denormals are flushed) to stop,
+    // and the blocks run on the per-sample path all that time; 1e-12 of any
+    // of these values is far below anything audible.
+    static constexpr double arrived = 1.0e-12;
+
     double power = 0.0;      // 1 on, 0 off
     double inputGain[2] {};  // per input-stage channel
     double outputGain[2] {}; // per output channel
@@ -27,7 +35,9 @@ struct SmoothedControls
     {
         bool moved = false;
         const auto glide = [coefficient, &moved] (double& current, double goal) {
-            const double next = current + (goal - current) * coefficient;
+            double next = current + (goal - current) * coefficient;
+            if (std::abs (goal - next) <= arrived)
+                next = goal;
             moved = moved || next != current;
             current = next;
         };

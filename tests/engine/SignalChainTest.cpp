@@ -448,8 +448,7 @@ TEST (Glide, SkippingAStoppedGlideChangesNoValue)
     SmoothedControls plain, skipped;
     VEN::DSP::ControlGlide glide;
 
-    // Values come to rest within a couple of seconds of a change, but for
-    // those gliding to 0, which pass through ever smaller numbers: none here.
+    // Values come to rest within a couple of seconds of a change.
     constexpr int blockLength = 256;
     const auto blockAt = [] (double seconds) { return (int) (seconds * fs) / blockLength; };
     const int blocks = blockAt (12.0);
@@ -475,6 +474,36 @@ TEST (Glide, SkippingAStoppedGlideChangesNoValue)
     }
     // The skip only pays if a glide does come to rest.
     EXPECT_TRUE (plainStopped);
+}
+
+// Blocks take the faster steady path only once the glide stops: a glide
+// towards 0 (a released duck, Mix or the power turned down) must come to rest
+// as soon as one towards any other value, exactly at 0.
+TEST (Glide, ComesToRestTowardsZeroWithinTwoSeconds)
+{
+    using VEN::DSP::SmoothedControls;
+    const double coefficient = 1.0 - std::exp (-1.0 / (0.05 * fs));
+
+    SmoothedControls current;
+    current.power = 1.0;
+    current.duck = 1.0;
+    current.mix = 1.0;
+    current.preDelay = 4800.0;
+    current.high = { 1.2, -1.7, -1.8, 0.7, 0.8 };
+    SmoothedControls target;
+    target.preDelay = 4799.0;
+
+    int steps = 0;
+    while (current.glideTowards (target, coefficient) && steps < (int) (10.0 * fs))
+        ++steps;
+
+    EXPECT_LT (steps, (int) (2.0 * fs));
+    EXPECT_EQ (current.duck, 0.0);
+    EXPECT_EQ (current.mix, 0.0);
+    EXPECT_EQ (current.power, 0.0);
+    EXPECT_TRUE (current.high == target.high);
+    // A large value stops where a step no longer moves it, a few ulps away.
+    EXPECT_NEAR (current.preDelay, target.preDelay, 1.0e-6);
 }
 
 //==============================================================================
