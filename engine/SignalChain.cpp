@@ -189,10 +189,10 @@ void ZERVBDsp::runSteadyWetAndOutput (int numSamples, Sample* const* outputs)
     const int pathOf[2] = { 0, routing.pathOfOutput1 };
     const int outs = std::min (numOutputs, maxChannels);
 
-    for (int p = 0; p < numPaths; ++p)
-        wetChain.processBlock (
-            p, [this, p] (int i) { return slots.wetSample (p, i, sampleRate); }, wetBlock[(std::size_t) p].data(),
-            numSamples, cur, rateGain);
+    double* const wetPaths[maxWetPaths] = { wetBlock[0].data(), wetBlock[1].data() };
+    wetChain.processBlock (
+        numPaths, [this] (int p, int i) { return slots.wetSample (p, i, sampleRate); }, wetPaths, numSamples, cur,
+        rateGain);
     for (int p = numPaths; p < maxWetPaths; ++p)
         std::fill (wetBlock[(std::size_t) p].begin(), wetBlock[(std::size_t) p].begin() + numSamples, 0.0);
 

@@ -6,6 +6,7 @@
 #include "SmoothedControls.h"
 
 #include <memory>
+#include <type_traits>
 
 namespace VEN
 {
@@ -26,12 +27,14 @@ public:
     void reset();
     // Audio thread.
     double process (int path, double w, const SmoothedControls& cur, double rateGain);
-    // The same over a block of `wetSample (i)` into out, for controls that
-    // stay as they are through the block (a stopped glide): the filters'
-    // state lives in locals instead of being stored and reloaded per sample.
+    // The same over a block of `wetSample (path, i)` into out[path], for the
+    // first `numPaths` paths, with controls that stay as they are through the
+    // block (a stopped glide): the filters' state lives in locals instead of
+    // being stored and reloaded every sample, and the paths' chains run side
+    // by side.
     template <typename WetSample>
-    void processBlock (int path, WetSample&& wetSample, double* out, int numSamples, const SmoothedControls& cur,
-                       double rateGain);
+    void processBlock (int numPaths, WetSample&& wetSample, double* const* out, int numSamples,
+                       const SmoothedControls& cur, double rateGain);
 
 private:
     // Tests and benchmarks look inside through this (ZERVBDspProbe.h).
@@ -64,33 +67,50 @@ inline double WetChain::process (int path, double w, const SmoothedControls& cur
 }
 
 template <typename WetSample>
-void WetChain::processBlock (int path, WetSample&& wetSample, double* out, int numSamples, const SmoothedControls& cur,
-                             double rateGain)
+void WetChain::processBlock (int numPaths, WetSample&& wetSample, double* const* out, int numSamples,
+                             const SmoothedControls& cur, double rateGain)
 {
-    const int p = path;
-    const double delay = cur.preDelay + (p >= 1 ? rightDelayOffset : 0.0);
-    const int whole = (int) delay;
-    const double fraction = delay - whole;
-    CircularBuffer& line = *preDelayBuffer;
-    BiquadState low = toneState[0][p], mid = toneState[1][p], high = toneState[2][p];
+    const auto run = [&] (auto paths) {
+        constexpr int P = decltype (paths)::value;
+        CircularBuffer& line = *preDelayBuffer;
+        int whole[P];
+        double fraction[P];
+        BiquadState state[3][P];
+        for (int p = 0; p < P; ++p)
+        {
+            const double delay = cur.preDelay + (p >= 1 ? rightDelayOffset : 0.0);
+            whole[p] = (int) delay;
+            fraction[p] = delay - whole[p];
+            for (int band = 0; band < 3; ++band)
+                state[band][p] = toneState[band][p];
+        }
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        line.write (p, wetSample (i));
-        const double a = line.readBack (p, whole);
-        const double b = line.readBack (p, whole + 1);
-        line.advance (p);
-        double w = a + (b - a) * fraction;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (int p = 0; p < P; ++p)
+            {
+                line.write (p, wetSample (p, i));
+                const double a = line.readBack (p, whole[p]);
+                const double b = line.readBack (p, whole[p] + 1);
+                line.advance (p);
+                double w = a + (b - a) * fraction[p];
 
-        w = runBiquad (cur.low, low, w);
-        w = runBiquad (cur.mid, mid, w);
-        w = runBiquad (cur.high, high, w);
-        out[i] = w * rateGain * cur.springGain;
-    }
+                w = runBiquad (cur.low, state[0][p], w);
+                w = runBiquad (cur.mid, state[1][p], w);
+                w = runBiquad (cur.high, state[2][p], w);
+                out[p][i] = w * rateGain * cur.springGain;
+            }
+        }
 
-    toneState[0][p] = low;
-    toneState[1][p] = mid;
-    toneState[2][p] = high;
+        for (int p = 0; p < P; ++p)
+            for (int band = 0; band < 3; ++band)
+                toneState[band][p] = state[band][p];
+    };
+
+    if (numPaths >= 2)
+        run (std::integral_constant<int, 2> {});
+    else if (numPaths == 1)
+        run (std::integral_constant<int, 1> {});
 }
 
 } // namespace VEN::DSP
