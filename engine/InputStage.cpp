@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <type_traits>
 
 namespace VEN::DSP
 {
@@ -36,22 +37,40 @@ void InputStage::process (int numSamples, const ModeRouting& routing, int numOut
     const int numAveraged = std::min (routing.numAveraged, numOutputs);
     const double averaging = 1.0 / std::max (numAveraged, 1);
 
-    for (int j = 0; j < numStage; ++j)
-    {
-        const double gain = gains[j];
-        auto& out = filtered[(size_t) j];
-        auto& state = bassCutState[j];
+    // The channels' filters side by side in one loop, their state in
+    // locals: independent recursions overlap instead of waiting on each other.
+    const auto run = [&] (auto stages) {
+        constexpr int S = decltype (stages)::value;
+        BiquadState state[S];
+        float* out[S];
+        for (int j = 0; j < S; ++j)
+        {
+            state[j] = bassCutState[j];
+            out[j] = filtered[(size_t) j].data();
+        }
 
         for (int i = 0; i < numSamples; ++i)
         {
-            double sum = 0.0;
-            for (int k = j; k < j + numAveraged; ++k)
-                sum += (k < maxChannels ? dryInput[(size_t) k][(size_t) i] : 0.0) * averaging;
+            for (int j = 0; j < S; ++j)
+            {
+                double sum = 0.0;
+                for (int k = j; k < j + numAveraged; ++k)
+                    sum += (k < maxChannels ? dryInput[(size_t) k][(size_t) i] : 0.0) * averaging;
 
-            const float v = (float) (sum * gain);
-            out[(size_t) i] = (float) runBiquad (bassCutCoefficients, state, v);
+                const float v = (float) (sum * gains[j]);
+                out[j][i] = (float) runBiquad (bassCutCoefficients, state[j], v);
+            }
         }
-    }
+
+        for (int j = 0; j < S; ++j)
+            bassCutState[j] = state[j];
+    };
+
+    static_assert (maxChannels == 2, "the stage runs one or two channels");
+    if (numStage >= 2)
+        run (std::integral_constant<int, 2> {});
+    else if (numStage == 1)
+        run (std::integral_constant<int, 1> {});
 
     float* const channels[maxChannels] = { filtered[0].data(), filtered[1].data() };
     dwell.process (channels, numStage, numSamples);
