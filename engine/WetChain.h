@@ -37,6 +37,9 @@ public:
                        const SmoothedControls& cur, double rateGain);
 
 private:
+    static double afterDelayLine (double a, double b, double fraction, const SmoothedControls& cur, BiquadState& low,
+                                  BiquadState& mid, BiquadState& high, double rateGain);
+
     // Tests and benchmarks look inside through this (ZERVBDspProbe.h).
     friend class VEN::ZERVBDspProbe;
 
@@ -57,12 +60,18 @@ inline double WetChain::process (int path, double w, const SmoothedControls& cur
     const double a = preDelayBuffer->readBack (p, whole);
     const double b = preDelayBuffer->readBack (p, whole + 1);
     preDelayBuffer->advance (p);
-    w = a + (b - a) * fraction;
+    return afterDelayLine (a, b, fraction, cur, toneState[0][p], toneState[1][p], toneState[2][p], rateGain);
+}
 
-    w = runBiquad (cur.low, toneState[0][p], w);
-    w = runBiquad (cur.mid, toneState[1][p], w);
-    w = runBiquad (cur.high, toneState[2][p], w);
-
+// The interpolated delay, the tone bands and the gains: one sample, written
+// once, so that the per-sample and block forms round alike.
+inline double WetChain::afterDelayLine (double a, double b, double fraction, const SmoothedControls& cur,
+                                        BiquadState& low, BiquadState& mid, BiquadState& high, double rateGain)
+{
+    double w = a + (b - a) * fraction;
+    w = runBiquad (cur.low, low, w);
+    w = runBiquad (cur.mid, mid, w);
+    w = runBiquad (cur.high, high, w);
     return w * rateGain * cur.springGain;
 }
 
@@ -93,12 +102,7 @@ void WetChain::processBlock (int numPaths, WetSample&& wetSample, double* const*
                 const double a = line.readBack (p, whole[p]);
                 const double b = line.readBack (p, whole[p] + 1);
                 line.advance (p);
-                double w = a + (b - a) * fraction[p];
-
-                w = runBiquad (cur.low, state[0][p], w);
-                w = runBiquad (cur.mid, state[1][p], w);
-                w = runBiquad (cur.high, state[2][p], w);
-                out[p][i] = w * rateGain * cur.springGain;
+                out[p][i] = afterDelayLine (a, b, fraction[p], cur, state[0][p], state[1][p], state[2][p], rateGain);
             }
         }
 
