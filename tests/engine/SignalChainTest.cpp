@@ -528,7 +528,8 @@ class Chain : public ::testing::TestWithParam<ChainScenario>
 // The engine against the naive model, with parameter changes in flight:
 // gains that apply at block starts, tone coefficients gliding between boost
 // and cut, a pre-delay gliding through fractional delays, mode changes with
-// their duck, dry mute and the power cross-fade; outputs and meters.
+// their duck, dry mute and the power cross-fade; outputs and meters; then
+// with every control at rest, where blocks take the steady path.
 TEST_P (Chain, MatchesTheNaivePerSampleModel)
 {
     const auto& s = GetParam();
@@ -570,7 +571,10 @@ TEST_P (Chain, MatchesTheNaivePerSampleModel)
         { 150, VEN::paramMix, 1.0f },
     };
 
-    const int blocks = 190;
+    // The last change glides out within 2 s (375 blocks); the rest of the
+    // blocks run at rest.
+    const int blocks = 600;
+    int steadyBlocks = 0;
     const auto length = (std::size_t) (blocks * blockSize);
     Channels input;
     for (int ch = 0; ch < s.numInputs; ++ch)
@@ -586,8 +590,11 @@ TEST_P (Chain, MatchesTheNaivePerSampleModel)
 
     const auto output = run (*dsp, input, blockSize, [&] (int b) {
         if (b > 0)
+        {
             for (int k = 0; k < 2; ++k)
                 worstMeter = std::max (worstMeter, std::abs (probe (*dsp).meters().value (k) - reference.meters[k]));
+            steadyBlocks += probe (*dsp).ranSteady() ? 1 : 0;
+        }
 
         for (const auto& c : changes)
             if (c.block == b)
@@ -617,6 +624,7 @@ TEST_P (Chain, MatchesTheNaivePerSampleModel)
     }
 
     EXPECT_LT (worstMeter, 1e-5);
+    EXPECT_GT (steadyBlocks, 50);
 }
 
 const ChainScenario chainScenarios[] = {
