@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 
 namespace VEN
 {
@@ -34,28 +35,32 @@ private:
     // Tests and benchmarks look inside through this (ZERVBDspProbe.h).
     friend class VEN::ZERVBDspProbe;
 
+    static double filterStep (const BiquadCoefficients& c, double (&s)[4], double x);
+
     BiquadCoefficients meterFilterCoefficients;
     double meterState[2][4] {}; // per meter: x1, x2, y1, y2
     std::atomic<double> values[2] { { 0.0 }, { 0.0 } };
 };
 
-// Direct form I, so that the clamp can act on the fed-back outputs.
+// Direct form I, so that the clamp can act on the fed-back outputs. One
+// sample of one meter, shared by update and updateBlock so that both round
+// alike.
+inline double Meters::filterStep (const BiquadCoefficients& c, double (&s)[4], double x)
+{
+    const double y = c.b0 * x + c.b1 * s[0] + c.b2 * s[1] - c.a1 * s[2] - c.a2 * s[3];
+    s[1] = s[0];
+    s[0] = x;
+    s[3] = s[2];
+    s[2] = std::clamp (y, 0.0, 1.0);
+    return y;
+}
+
 inline void Meters::update (double meter0, double meter1)
 {
-    const auto& c = meterFilterCoefficients;
     const double inputs[2] = { meter0, meter1 };
 
     for (int k = 0; k < 2; ++k)
-    {
-        double* s = meterState[k];
-        const double x = inputs[k];
-        const double y = c.b0 * x + c.b1 * s[0] + c.b2 * s[1] - c.a1 * s[2] - c.a2 * s[3];
-        s[1] = s[0];
-        s[0] = x;
-        s[3] = s[2];
-        s[2] = std::clamp (y, 0.0, 1.0);
-        values[k].store (y, std::memory_order_relaxed);
-    }
+        values[k].store (filterStep (meterFilterCoefficients, meterState[k], inputs[k]), std::memory_order_relaxed);
 }
 
 // The filter's state in locals, and the readings stored once, as the block's
@@ -65,28 +70,17 @@ inline void Meters::updateBlock (const double* meter0, const double* meter1, int
     if (numSamples <= 0)
         return;
 
-    const auto& c = meterFilterCoefficients;
     const double* const inputs[2] = { meter0, meter1 };
 
     for (int k = 0; k < 2; ++k)
     {
-        double x1 = meterState[k][0], x2 = meterState[k][1], y1 = meterState[k][2], y2 = meterState[k][3];
+        double state[4] = { meterState[k][0], meterState[k][1], meterState[k][2], meterState[k][3] };
         double y = 0.0;
 
         for (int i = 0; i < numSamples; ++i)
-        {
-            const double x = inputs[k][i];
-            y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = std::clamp (y, 0.0, 1.0);
-        }
+            y = filterStep (meterFilterCoefficients, state, inputs[k][i]);
 
-        meterState[k][0] = x1;
-        meterState[k][1] = x2;
-        meterState[k][2] = y1;
-        meterState[k][3] = y2;
+        std::copy (std::begin (state), std::end (state), meterState[k]);
         values[k].store (y, std::memory_order_relaxed);
     }
 }

@@ -42,15 +42,19 @@ private:
     // Tests and benchmarks look inside through this (ZERVBDspProbe.h).
     friend class VEN::ZERVBDspProbe;
 
+    double step (BiquadState& state, double x, double amount);
+
     BiquadCoefficients duckFilterCoefficients;
     BiquadState duckFilterState[maxEngineChannels] {}; // per output channel
     int duckCountdown = 0;
     bool released = false;
 };
 
-inline double ModeDuck::process (int channel, double x, double amount)
+// One sample through a channel's filter state: shared by process and
+// processBlock so that both round alike.
+inline double ModeDuck::step (BiquadState& state, double x, double amount)
 {
-    const double y = runBiquad (duckFilterCoefficients, duckFilterState[channel], x);
+    const double y = runBiquad (duckFilterCoefficients, state, x);
 
     if (amount > 0.0)
     {
@@ -64,24 +68,17 @@ inline double ModeDuck::process (int channel, double x, double amount)
     return (y - x) * amount + x;
 }
 
+inline double ModeDuck::process (int channel, double x, double amount)
+{
+    return step (duckFilterState[channel], x, amount);
+}
+
 inline void ModeDuck::processBlock (int channel, double* x, int numSamples, double amount)
 {
     BiquadState state = duckFilterState[channel];
 
     for (int i = 0; i < numSamples; ++i)
-    {
-        const double in = x[i];
-        const double y = runBiquad (duckFilterCoefficients, state, in);
-
-        if (amount > 0.0)
-        {
-            released = duckCountdown <= 1;
-            if (duckCountdown > 0)
-                --duckCountdown;
-        }
-
-        x[i] = (y - in) * amount + in;
-    }
+        x[i] = step (state, x[i], amount);
 
     duckFilterState[channel] = state;
 }

@@ -122,7 +122,7 @@ template <typename Sample>
 void ZERVBDsp::runWetAndOutput (int numSamples, Sample* const* outputs)
 {
     glide.checkForChanges (currentValues, targetValues, smoothingCoefficient);
-    if (glide.isStopped() && currentValues.duck == 0.0)
+    if (controlsAtRest())
     {
         runSteadyWetAndOutput (numSamples, outputs);
         return;

@@ -169,6 +169,8 @@ private:
     template <typename Sample>
     void runSteadyWetAndOutput (int numSamples, Sample* const* outputs);
     void duckReleased();
+    // No control glides and no duck is heard: the block can take the steady path.
+    bool controlsAtRest() const { return glide.isStopped() && currentValues.duck == 0.0; }
     double outputSample (int channel, double raw, double wet);
 
     template <typename Sample>

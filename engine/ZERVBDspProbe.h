@@ -63,7 +63,7 @@ public:
     DSP::SmoothedControls& targetValues() { return dsp.targetValues; }
     DSP::SmoothedControls& currentValues() { return dsp.currentValues; }
     // The block just run took the steady path (see runSteadyWetAndOutput).
-    bool ranSteady() const { return dsp.glide.isStopped() && dsp.currentValues.duck == 0.0; }
+    bool ranSteady() const { return dsp.controlsAtRest(); }
     double decay() const { return dsp.decay; }
     bool linked() const { return dsp.linked; }
     bool powerOn() const { return dsp.powerOn.load(); }
