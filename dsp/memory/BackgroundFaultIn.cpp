@@ -84,12 +84,15 @@ void BackgroundFaultIn::run (std::vector<fftconvolver::DeferredFaultIn::Range> r
     }
 
     // A load asks for its memory while its control rests, half a second at
-    // least before it takes any: looking ten times as often is ahead of it.
+    // least before it takes any, and a pool asks for more while it still
+    // lends four spectra ahead, a tail block each (43 ms at 192 kHz): looking
+    // ten times a second is ahead of both. Each look wakes the thread, which
+    // costs a host's processor more than the look itself, so no more often.
     if (pools.empty() && ! tidy)
         return;
     do
         keepPoolsAhead();
-    while (! waitOrStop (20));
+    while (! waitOrStop (100));
 }
 
 // True once stop() has been called.

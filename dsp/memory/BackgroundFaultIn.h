@@ -17,7 +17,7 @@ namespace VEN::DSP
 // for later (fftconvolver::DeferredFaultIn): huge page by huge page, taking
 // the ranges in turn, so that the start of every range, which is used first,
 // comes first. Until stopped it also keeps each of `pools` resident as far
-// as it asks (SpectrumPool::residentWanted), looking every few milliseconds,
+// as it asks (SpectrumPool::residentWanted), looking ten times a second,
 // and runs `tidy` when asked to (tidySoon), for work that must stay off the
 // audio thread. Its owner stops it before the memory goes away.
 class BackgroundFaultIn
@@ -31,7 +31,7 @@ public:
     // Message thread (preparation).
     void start (std::vector<fftconvolver::DeferredFaultIn::Range> ranges,
                 std::vector<fftconvolver::SpectrumPool*> pools = {}, std::function<void()> tidy = {});
-    // Audio thread: `tidy` runs on the thread within a few milliseconds.
+    // Audio thread: `tidy` runs on the thread within a tenth of a second.
     void tidySoon() { tidyWanted.store (true, std::memory_order_relaxed); }
     // Message thread. Returns once the thread has ended; what it has not
     // reached faults in at first use.
