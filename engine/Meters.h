@@ -63,26 +63,30 @@ inline void Meters::update (double meter0, double meter1)
         values[k].store (filterStep (meterFilterCoefficients, meterState[k], inputs[k]), std::memory_order_relaxed);
 }
 
-// The filter's state in locals, and the readings stored once, as the block's
-// last (a reading is allowed to be that old).
+// The filters' state in locals, the two meters side by side (each one's
+// recursion waits on its previous sample, not on the other meter), and the
+// readings stored once, as the block's last (a reading is allowed to be that
+// old).
 inline void Meters::updateBlock (const double* meter0, const double* meter1, int numSamples)
 {
     if (numSamples <= 0)
         return;
 
-    const double* const inputs[2] = { meter0, meter1 };
+    double first[4], second[4];
+    std::copy (std::begin (meterState[0]), std::end (meterState[0]), first);
+    std::copy (std::begin (meterState[1]), std::end (meterState[1]), second);
+    double y0 = 0.0, y1 = 0.0;
 
-    for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < numSamples; ++i)
     {
-        double state[4] = { meterState[k][0], meterState[k][1], meterState[k][2], meterState[k][3] };
-        double y = 0.0;
-
-        for (int i = 0; i < numSamples; ++i)
-            y = filterStep (meterFilterCoefficients, state, inputs[k][i]);
-
-        std::copy (std::begin (state), std::end (state), meterState[k]);
-        values[k].store (y, std::memory_order_relaxed);
+        y0 = filterStep (meterFilterCoefficients, first, meter0[i]);
+        y1 = filterStep (meterFilterCoefficients, second, meter1[i]);
     }
+
+    std::copy (std::begin (first), std::end (first), meterState[0]);
+    std::copy (std::begin (second), std::end (second), meterState[1]);
+    values[0].store (y0, std::memory_order_relaxed);
+    values[1].store (y1, std::memory_order_relaxed);
 }
 
 } // namespace VEN::DSP

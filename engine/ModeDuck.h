@@ -32,8 +32,11 @@ public:
 
     // One output channel's sample under `amount` of the duck.
     double process (int channel, double x, double amount);
-    // The same for a block of samples in place, the amount held.
-    void processBlock (int channel, double* x, int numSamples, double amount);
+    // The same for a block of each of the first `channels` output channels,
+    // in place (x[channel]), the amount held. The channels' filters run side
+    // by side: each one's recursion waits on its previous sample, not on
+    // the other channel.
+    void processBlock (double* const* x, int channels, int numSamples, double amount);
     // Whether the countdown ran out in the last process call that had any
     // duck: the amount's target then goes to 0.
     bool isReleased() const { return released; }
@@ -73,14 +76,28 @@ inline double ModeDuck::process (int channel, double x, double amount)
     return step (duckFilterState[channel], x, amount);
 }
 
-inline void ModeDuck::processBlock (int channel, double* x, int numSamples, double amount)
+inline void ModeDuck::processBlock (double* const* x, int channels, int numSamples, double amount)
 {
-    BiquadState state = duckFilterState[channel];
-
-    for (int i = 0; i < numSamples; ++i)
-        x[i] = step (state, x[i], amount);
-
-    duckFilterState[channel] = state;
+    if (channels >= 2)
+    {
+        BiquadState first = duckFilterState[0], second = duckFilterState[1];
+        double* x0 = x[0];
+        double* x1 = x[1];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            x0[i] = step (first, x0[i], amount);
+            x1[i] = step (second, x1[i], amount);
+        }
+        duckFilterState[0] = first;
+        duckFilterState[1] = second;
+    }
+    else if (channels == 1)
+    {
+        BiquadState state = duckFilterState[0];
+        for (int i = 0; i < numSamples; ++i)
+            x[0][i] = step (state, x[0][i], amount);
+        duckFilterState[0] = state;
+    }
 }
 
 } // namespace VEN::DSP

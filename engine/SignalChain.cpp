@@ -196,11 +196,12 @@ void ZERVBDsp::runSteadyWetAndOutput (int numSamples, Sample* const* outputs)
     for (int p = numPaths; p < maxWetPaths; ++p)
         std::fill (wetBlock[(std::size_t) p].begin(), wetBlock[(std::size_t) p].begin() + numSamples, 0.0);
 
+    double* const mixed[maxChannels] = { outputBlock[0].data(), outputBlock[1].data() };
     for (int ch = 0; ch < outs; ++ch)
     {
         const double* raw = dryInput[(std::size_t) ch].data();
         const double* wet = wetBlock[(std::size_t) pathOf[ch]].data();
-        double* x = outputBlock[(std::size_t) ch].data();
+        double* x = mixed[ch];
         const double inputGain = cur.inputGain[ch];
         const double outputGain = cur.outputGain[ch];
 
@@ -209,10 +210,15 @@ void ZERVBDsp::runSteadyWetAndOutput (int numSamples, Sample* const* outputs)
             const double dry = raw[i] * inputGain * cur.dry;
             x[i] = ((wet[i] - dry) * cur.mix + dry) * outputGain;
         }
+    }
 
-        duck.processBlock (ch, x, numSamples, cur.duck);
-        duckReleased();
+    duck.processBlock (mixed, outs, numSamples, cur.duck);
+    duckReleased();
 
+    for (int ch = 0; ch < outs; ++ch)
+    {
+        const double* raw = dryInput[(std::size_t) ch].data();
+        const double* x = mixed[ch];
         double* meter = meterBlock[(std::size_t) ch].data();
         Sample* out = outputs[ch];
         for (int i = 0; i < numSamples; ++i)
