@@ -143,9 +143,12 @@ TEST_P (FftVariantTest, ForwardMatchesNaiveDftForEveryPowerOfTwo)
     }
 }
 
+// Up to lengths whose work arrays have gaps (8192) and whose last radix-2
+// pass is deferred (16384), where the packing and storing steps take their
+// other paths.
 TEST_P (FftVariantTest, InverseMatchesNaiveInverseAndIgnoresEdgeImaginaryParts)
 {
-    for (size_t n : { 2u, 4u, 8u, 32u, 128u, 1024u, 4096u })
+    for (size_t n : { 2u, 4u, 8u, 32u, 128u, 1024u, 4096u, 8192u, 16384u })
     {
         SCOPED_TRACE ("N = " + std::to_string (n));
         auto fft = make (n);
