@@ -36,6 +36,9 @@ void BackgroundFaultIn::start (std::vector<fftconvolver::DeferredFaultIn::Range>
 
     stopping.store (false);
     tidyWanted.store (false);
+    watched = pools;
+    for (auto* pool : watched)
+        pool->wakeOnGrowth (&wakeUp);
     worker = std::thread ([this, ranges = std::move (ranges), pools = std::move (pools), tidy = std::move (tidy)]() mutable {
         run (std::move (ranges), std::move (pools), tidy);
     });
@@ -85,32 +88,34 @@ void BackgroundFaultIn::run (std::vector<fftconvolver::DeferredFaultIn::Range> r
 
     // A load asks for its memory while its control rests, half a second at
     // least before it takes any, and a pool asks for more while it still
-    // lends four spectra ahead, a tail block each (43 ms at 192 kHz): looking
-    // ten times a second is ahead of both. Each look wakes the thread, which
-    // costs a host's processor more than the look itself, so no more often.
+    // lends four spectra ahead, a tail block each (43 ms at 192 kHz); both
+    // wake the thread. Every wake-up costs a host's processor more than the
+    // look itself (tens of microseconds on a virtual machine), so in between
+    // it sleeps, looking once a second only in case.
     if (pools.empty() && ! tidy)
         return;
     do
         keepPoolsAhead();
-    while (! waitOrStop (100));
+    while (! waitOrStop (1000));
 }
 
 // True once stop() has been called.
 bool BackgroundFaultIn::waitOrStop (int milliseconds)
 {
-    std::unique_lock<std::mutex> lock (wakeLock);
-    return wake.wait_for (lock, std::chrono::milliseconds (milliseconds), [this] { return stopping.load(); });
+    if (! stopping.load())
+        wakeUp.wait (milliseconds);
+    return stopping.load();
 }
 
 void BackgroundFaultIn::stop()
 {
-    {
-        const std::lock_guard<std::mutex> lock (wakeLock);
-        stopping.store (true);
-    }
-    wake.notify_all();
+    stopping.store (true);
+    wakeUp.post();
     if (worker.joinable())
         worker.join();
+    for (auto* pool : watched)
+        pool->wakeOnGrowth (nullptr);
+    watched.clear();
 }
 
 } // namespace VEN::DSP

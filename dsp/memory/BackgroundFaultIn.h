@@ -2,11 +2,10 @@
 
 #include "memory/PageAllocation.h"
 #include "memory/SpectrumPool.h"
+#include "memory/WakeSignal.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -17,9 +16,10 @@ namespace VEN::DSP
 // for later (fftconvolver::DeferredFaultIn): huge page by huge page, taking
 // the ranges in turn, so that the start of every range, which is used first,
 // comes first. Until stopped it also keeps each of `pools` resident as far
-// as it asks (SpectrumPool::residentWanted), looking ten times a second,
-// and runs `tidy` when asked to (tidySoon), for work that must stay off the
-// audio thread. Its owner stops it before the memory goes away.
+// as it asks (SpectrumPool::residentWanted), looking whenever a pool asks
+// for more, and runs `tidy` when asked to (tidySoon), for work that must stay
+// off the audio thread; in between it sleeps. Its owner stops it before the
+// memory goes away.
 class BackgroundFaultIn
 {
 public:
@@ -31,8 +31,12 @@ public:
     // Message thread (preparation).
     void start (std::vector<fftconvolver::DeferredFaultIn::Range> ranges,
                 std::vector<fftconvolver::SpectrumPool*> pools = {}, std::function<void()> tidy = {});
-    // Audio thread: `tidy` runs on the thread within a tenth of a second.
-    void tidySoon() { tidyWanted.store (true, std::memory_order_relaxed); }
+    // Audio thread: `tidy` runs on the thread at once.
+    void tidySoon()
+    {
+        tidyWanted.store (true, std::memory_order_relaxed);
+        wakeUp.post();
+    }
     // Message thread. Returns once the thread has ended; what it has not
     // reached faults in at first use.
     void stop();
@@ -56,10 +60,10 @@ private:
     bool waitOrStop (int milliseconds);
 
     std::thread worker;
+    std::vector<fftconvolver::SpectrumPool*> watched;
     std::atomic<bool> stopping { false };
     std::atomic<bool> tidyWanted { false };
-    std::mutex wakeLock;
-    std::condition_variable wake;
+    fftconvolver::WakeSignal wakeUp;
 };
 
 } // namespace VEN::DSP

@@ -9,10 +9,12 @@
 // the spectra ever lent are always [0, the most lent at once): memory past
 // that is never touched. The store is mapped but not faulted in; a keeper
 // thread (BackgroundFaultIn) faults in just ahead of what is lent, reading
-// residentWanted(), so that the audio thread does not touch a page first.
+// residentWanted() when the pool wakes it, so that the audio thread does not
+// touch a page first.
 #pragma once
 
 #include "memory/SpectrumStore.h"
+#include "memory/WakeSignal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -81,8 +83,16 @@ public:
     {
         const size_t w = std::min (spectra.size(), std::max (mostLent, lent + extra) + ahead);
         if (w > wanted.load (std::memory_order_relaxed))
+        {
             wanted.store (w, std::memory_order_relaxed);
+            if (WakeSignal* k = keeper.load (std::memory_order_acquire))
+                k->post();
+        }
     }
+
+    // Message thread: `signal` is posted whenever residentWanted()
+    // grows, until called with null (before the signal goes away).
+    void wakeOnGrowth (WakeSignal* signal) { keeper.store (signal, std::memory_order_release); }
 
     // Any thread: spectra [0, residentWanted()) should be resident, and they
     // lie in the first bytesOf (residentWanted()) bytes from storageStart().
@@ -106,6 +116,7 @@ private:
     size_t mostLent = 0;
     size_t ahead = 0;
     std::atomic<size_t> wanted { 0 };
+    std::atomic<WakeSignal*> keeper { nullptr };
 };
 
 } // namespace VEN::fftconvolver
