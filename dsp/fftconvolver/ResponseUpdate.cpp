@@ -26,12 +26,22 @@ void ResponseUpdate::begin (const float* ir, const float* fallbackIr, size_t irL
         return;
     const size_t t = c.layout.tailBlockSize;
     const size_t m = c.layout.lateStart;
+    const size_t e = c.layout.earlyStart;
 
-    planStage (plan.stages[0], c.headConvolver, ir, std::min (m, irLen));
+    planStage (plan.stages[0], c.headConvolver, ir, std::min (e, irLen));
+
+    // An early part the new response does not reach falls silent at once.
+    if (c.layout.reachesEarly)
+    {
+        StageUpdate& early = plan.stages[1];
+        planStage (early, c.earlyConvolver, ir + e, irLen > e ? std::min (irLen, m) - e : 0);
+        if (early.segments == 0)
+            c.earlyConvolver.setSegmentCount (0);
+    }
 
     if (c.layout.reachesLate)
     {
-        StageUpdate& late = plan.stages[1];
+        StageUpdate& late = plan.stages[2];
         const size_t headPart = irLen > m ? std::min (irLen, t) - m : 0;
         const float* tailStart = nullptr;
         if (irLen > t)
@@ -59,11 +69,11 @@ void ResponseUpdate::begin (const float* ir, const float* fallbackIr, size_t irL
     if (irLen > 2 * t)
     {
         c.tailLength = irLen - 2 * t;
-        planStage (plan.stages[2], c.tailConvolver, ir + 2 * t, c.tailLength);
+        planStage (plan.stages[3], c.tailConvolver, ir + 2 * t, c.tailLength);
     }
     else if (c.layout.reachesTail)
     {
-        planStage (plan.stages[2], c.tailConvolver, fallbackIr != nullptr ? fallbackIr + 2 * t : nullptr, c.tailLength);
+        planStage (plan.stages[3], c.tailConvolver, fallbackIr != nullptr ? fallbackIr + 2 * t : nullptr, c.tailLength);
     }
 }
 
@@ -88,16 +98,19 @@ void ResponseUpdate::begin (const float* ir, const float* fallbackIr, size_t irL
     plan.inputCount = 0;
 
     // What a block's products reach: the head's, computed as its samples
-    // come, its own block and, through the overlap, the next; the late
-    // stage's, computed once the block is complete, the next two blocks of
-    // M; the tail stage's, two tail blocks later, a tail block and the next.
+    // come, its own block and, through the overlap, the next; the early
+    // part's and the late stage's, computed once the block is complete, the
+    // next two of their blocks; the tail stage's, two tail blocks later, a
+    // tail block and the next.
     const auto& layout = convolver.layout;
     const size_t h = layout.headBlockSize;
+    const size_t e = layout.earlyStart;
     const size_t m = layout.lateStart;
     const size_t t = layout.tailBlockSize;
     planDeadlines (plan.stages[0], h, 2 * h, h - 1);
-    planDeadlines (plan.stages[1], m, 2 * m, 0);
-    planDeadlines (plan.stages[2], t, 3 * t, 0);
+    planDeadlines (plan.stages[1], e, 2 * e, 0);
+    planDeadlines (plan.stages[2], m, 2 * m, 0);
+    planDeadlines (plan.stages[3], t, 3 * t, 0);
 }
 
 void ResponseUpdate::planDeadlines (StageUpdate& stage, size_t blockSize, size_t reach, size_t computedEarly) const

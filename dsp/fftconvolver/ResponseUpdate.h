@@ -2,7 +2,7 @@
 // that a load can be spread over many calls: begin only records the request
 // (ir and fallbackIr must stay valid until it completes); each step
 // transforms response segments, head stage first, as long as their
-// transform lengths (2H, 2M or 2T samples each) fit in its budget, but
+// transform lengths (2H, 2E, 2M or 2T samples each) fit in its budget, but
 // always at least one, and reports whether all are done. While it runs,
 // every stage convolves with a mix of old and new segments. All on the
 // audio thread.
@@ -83,7 +83,7 @@ private:
     // What a new update or a reset clears.
     struct Plan
     {
-        StageUpdate stages[3];
+        StageUpdate stages[4]; // head, its early part, late, tail
         bool hasDeadlines = false;
         size_t silentSamples = 0;
         size_t inputCount = 0; // input samples processed since the update began

@@ -31,16 +31,25 @@ void ThreeStageConvolver::reset()
     running = {};
     updating.cancel();
     headConvolver.reset();
+    earlyConvolver.reset();
     lateConvolver.reset();
     tailConvolver.reset();
-    for (auto* buffer : { &lateOutput, &lateReady, &tailOutput, &tailReady, &tailInput, &backgroundInput })
+    for (auto* buffer : { &earlyOutput, &earlyReady, &lateOutput, &lateReady, &tailOutput, &tailReady, &tailInput,
+                          &backgroundInput })
         buffer->clear();
 }
 
-// An eighth of the tail block, when that is more than a head block.
+// A quarter of the tail block, when that is more than a head block.
 size_t ThreeStageConvolver::lateStartFor (size_t headSize, size_t tailSize)
 {
-    return tailSize / 8 > headSize ? tailSize / 8 : tailSize;
+    return tailSize / 4 > headSize ? tailSize / 4 : tailSize;
+}
+
+// An eighth of the late block, when that is more than a head block; else
+// the head stage has no early part (E = M).
+size_t ThreeStageConvolver::earlyStartFor (size_t headSize, size_t lateStart)
+{
+    return lateStart / 8 > headSize ? lateStart / 8 : lateStart;
 }
 
 bool ThreeStageConvolver::init (size_t headSize, size_t tailSize, const float* ir, size_t irLen, SpectrumPool* tailPool,
@@ -59,8 +68,12 @@ bool ThreeStageConvolver::init (size_t headSize, size_t tailSize, const float* i
     const size_t t = layout.tailBlockSize;
     layout.lateStart = lateStartFor (layout.headBlockSize, t);
     const size_t m = layout.lateStart;
+    layout.earlyStart = earlyStartFor (layout.headBlockSize, m);
+    const size_t e = layout.earlyStart;
 
-    headConvolver.init (layout.headBlockSize, ir, std::min (m, irLen));
+    headConvolver.init (layout.headBlockSize, ir, std::min (e, irLen));
+    if (irLen > e && e < m)
+        earlyConvolver.init (e, ir != nullptr ? ir + e : nullptr, std::min (irLen, m) - e);
 
     // One contiguous response: its late section [M, 2T) is one run of it.
     if (irLen > m)
@@ -74,6 +87,7 @@ bool ThreeStageConvolver::init (size_t headSize, size_t tailSize, const float* i
         tailConvolver.init (t, ir != nullptr ? ir + 2 * t : nullptr, tailLength, tailPool, tailResponsePool);
     }
 
+    layout.reachesEarly = irLen > e && e < m;
     layout.reachesLate = irLen > m;
     layout.reachesTailStart = irLen > t;
     layout.reachesTail = irLen > 2 * t;
@@ -85,6 +99,12 @@ bool ThreeStageConvolver::init (size_t headSize, size_t tailSize, const float* i
 void ThreeStageConvolver::sizeStageBuffers()
 {
     const size_t t = layout.tailBlockSize;
+    if (layout.reachesEarly)
+    {
+        earlyOutput.resize (layout.earlyStart);
+        earlyReady.resize (layout.earlyStart);
+    }
+
     if (layout.reachesLate)
     {
         lateOutput.resize (layout.lateStart);
@@ -98,7 +118,7 @@ void ThreeStageConvolver::sizeStageBuffers()
         backgroundInput.resize (t);
     }
 
-    if (layout.reachesLate || layout.reachesTail)
+    if (layout.reachesEarly || layout.reachesLate || layout.reachesTail)
         tailInput.resize (t);
     running = {};
 }
@@ -114,6 +134,8 @@ bool ThreeStageConvolver::initFollowing (ThreeStageConvolver& source, SpectrumPo
     tailLength = source.tailLength;
 
     headConvolver.initFollowing (source.headConvolver);
+    if (source.layout.reachesEarly)
+        earlyConvolver.initFollowing (source.earlyConvolver);
     if (source.layout.reachesLate)
         lateConvolver.initFollowing (source.lateConvolver);
     if (source.layout.reachesTail)
@@ -211,6 +233,15 @@ void ThreeStageConvolver::handOverTailBlock()
     }
 }
 
+// A block of a stage whose blocks are convolved once complete: its output
+// is heard over the next block.
+void ThreeStageConvolver::runDelayedStage (FFTConvolver& stage, const float* block, size_t blockSize,
+                                           Buffer<float>& output, Buffer<float>& ready)
+{
+    stage.process (block, output.get(), blockSize);
+    ready.swap (output);
+}
+
 void ThreeStageConvolver::process (const float* input, float* output, size_t len)
 {
     assert (len == 0 || (input != nullptr && output != nullptr));
@@ -221,6 +252,7 @@ void ThreeStageConvolver::process (const float* input, float* output, size_t len
         return;
 
     const size_t h = layout.headBlockSize;
+    const size_t e = layout.earlyStart;
     const size_t m = layout.lateStart;
     const size_t t = layout.tailBlockSize;
     auto& r = running;
@@ -229,6 +261,8 @@ void ThreeStageConvolver::process (const float* input, float* output, size_t len
     {
         const size_t n = std::min (h - (r.tailInputFill % h), len - processed);
 
+        if (earlyReady.size() > 0)
+            addInto (output + processed, earlyReady.get() + r.tailInputFill % e, n);
         if (lateReady.size() > 0)
             addInto (output + processed, lateReady.get() + r.tailInputFill % m, n);
         if (tailReady.size() > 0)
@@ -238,11 +272,10 @@ void ThreeStageConvolver::process (const float* input, float* output, size_t len
         std::memcpy (tailInput.get() + r.tailInputFill, input + processed, n * sizeof (float));
         r.tailInputFill += n;
 
+        if (earlyReady.size() > 0 && r.tailInputFill % e == 0)
+            runDelayedStage (earlyConvolver, tailInput.get() + r.tailInputFill - e, e, earlyOutput, earlyReady);
         if (lateReady.size() > 0 && r.tailInputFill % m == 0)
-        {
-            lateConvolver.process (tailInput.get() + r.tailInputFill - m, lateOutput.get(), m);
-            lateReady.swap (lateOutput);
-        }
+            runDelayedStage (lateConvolver, tailInput.get() + r.tailInputFill - m, m, lateOutput, lateReady);
 
         const bool tailStage = tailReady.size() > 0 && backgroundInput.size() == t && tailOutput.size() == t;
         if (tailStage && tailScheduling == TailScheduling::Spread && r.tailInputFill % h == 0)

@@ -2,10 +2,12 @@
 // stage, with the short block size H, covers [0, M); the late stage, with
 // block M, covers [M, 2T), each block convolved once it is complete and heard
 // from the next; the tail stage, with the long block size T, covers
-// [2T, end) two tail blocks ahead. M is T / 8 where that is more than H,
-// else T. The late stage holds two sections with update rules of their own
-// (see ResponseUpdate): the end of the head section [M, T) and the start of
-// the tail section [T, 2T).
+// [2T, end) two tail blocks ahead. M is T / 4 where that is more than H,
+// else T. The head stage has an early part of its own where M / 8 = E is
+// more than H: the short blocks then cover only [0, E), and blocks of E
+// cover [E, M) the way the late stage covers its span. The late stage holds
+// two sections with update rules of their own (see ResponseUpdate): the end
+// of the head section [M, T) and the start of the tail section [T, 2T).
 #pragma once
 
 #include "fftconvolver/Buffer.h"
@@ -92,7 +94,9 @@ public:
     {
         size_t headBlockSize = 0;
         size_t tailBlockSize = 0;
+        size_t earlyStart = 0;        // E (M where there is no early part)
         size_t lateStart = 0;         // M
+        bool reachesEarly = false;     // the response reaches [E, M)
         bool reachesLate = false;      // the response reaches [M, 2T)
         bool reachesTailStart = false; // ... and [T, 2T)
         bool reachesTail = false;      // ... and [2T, end)
@@ -104,6 +108,9 @@ private:
 
     void sizeStageBuffers();
     static size_t lateStartFor (size_t headSize, size_t tailSize);
+    static size_t earlyStartFor (size_t headSize, size_t lateStart);
+    static void runDelayedStage (FFTConvolver& stage, const float* block, size_t blockSize, Buffer<float>& output,
+                                 Buffer<float>& ready);
     void spreadTailStep();
     void completeSpreadBlock();
     void handOverTailBlock();
@@ -124,12 +131,18 @@ private:
     TailScheduling tailScheduling = TailScheduling::Spread;
 
     FFTConvolver headConvolver;
+    // The early part of the head stage: [E, M) in blocks of E, like the late
+    // stage below. At 64-sample head blocks and M = 2048 (E = 256) the head
+    // stage multiplies 4 + 7 segments for every 64 samples' worth of work
+    // instead of 32.
+    FFTConvolver earlyConvolver;
+    Buffer<float> earlyOutput;
+    Buffer<float> earlyReady;
     // The late stage: [M, 2T) in blocks of M, each block of input convolved
     // once it is complete and its output heard from the next block of M on
-    // (lateReady). At 64-sample head blocks and 8192-sample tail blocks
-    // (M = 1024) that is 16 + 15 segments to multiply for every 64 samples'
-    // worth of work instead of 128 + 128, and one pair of transforms per
-    // 1024 samples for both sections.
+    // (lateReady). At 8192-sample tail blocks (M = 2048) that is 7 segments
+    // to multiply and one pair of transforms per 2048 samples, for both
+    // sections.
     FFTConvolver lateConvolver;
     Buffer<float> lateOutput;
     Buffer<float> lateReady;

@@ -53,38 +53,50 @@ TEST (ThreeStageConvolver, MatchesDirectConvolutionAcrossStageBoundaries)
                              { size_t { 1 }, H, T - 1, T, T + 1, 2 * T - 1, 2 * T, 2 * T + 1, 3 * T + 5, 7 * T + 100 }, 100);
 }
 
-// Where the tail block is more than eight head blocks, the head section's
-// later part [T / 8, T) runs as a stage of its own, in blocks of T / 8.
-// Responses ending around that boundary, and an update to one inside the
-// first eighth after a full-length one (the later part falls silent), for a
-// convolver and one that follows it, against direct convolution.
-TEST (ThreeStageConvolver, LateHeadStageAcrossItsBoundaries)
+// Where a quarter of the tail block is more than a head block, the head
+// section's later part [M, T) runs as a stage of its own in blocks of
+// M = T / 4, and where an eighth of that is more than a head block too, the
+// head stage's own span [0, M) is split at E = M / 8, blocks of E covering
+// [E, M). Responses ending around those boundaries, and updates to a
+// response inside the short blocks' span or inside [E, M) after a
+// full-length one (what lies beyond falls silent), for a convolver and one
+// that follows it, against direct convolution.
+TEST (ThreeStageConvolver, EarlyAndLateStagesAcrossTheirBoundaries)
 {
-    constexpr size_t t = 256, m = t / 8;
+    constexpr size_t t = 64 * H, m = t / 4, e = m / 8;
+    static_assert (e > H, "the head stage has an early part at these sizes");
     const auto x = randomSignal (3000, 31);
-    expectDirectConvolution (x, t, { m - 1, m, m + 1, 2 * m + 5, t - 1, t + 1, 2 * t + 1, 5 * t + 7 }, 300);
+    expectDirectConvolution (x, t,
+                             { e - 1, e, e + 1, 2 * e + 5, m - 1, m, m + 1, 2 * m + 5, t - 1, t + 1, 2 * t + 1, 3 * t + 7 },
+                             300);
 
     const size_t maxLen = 3 * t + 11;
     const std::vector<float> zeros (maxLen, 0.0f);
     const auto full = randomResponse (maxLen, 32);
-    const auto shortIr = randomResponse (m - 5, 33);
-    ThreeStageConvolver source, follower;
-    source.init (H, t, zeros.data(), maxLen);
-    follower.initFollowing (source);
-    source.update (full.data(), zeros.data(), full.size());
-    std::vector<float> y (x.size()), z (x.size());
-    source.process (x.data(), y.data(), 1000);
-    follower.process (x.data(), z.data(), 1000);
-    source.update (shortIr.data(), zeros.data(), shortIr.size());
-    source.process (x.data() + 1000, y.data() + 1000, x.size() - 1000);
-    follower.process (x.data() + 1000, z.data() + 1000, x.size() - 1000);
+    for (const size_t shortLen : { e - 5, m - 5 })
+    {
+        SCOPED_TRACE ("update to " + std::to_string (shortLen) + " samples");
+        const auto shortIr = randomResponse (shortLen, 33);
+        ThreeStageConvolver source, follower;
+        source.init (H, t, zeros.data(), maxLen);
+        follower.initFollowing (source);
+        ASSERT_EQ (source.stages().earlyStart, e);
+        ASSERT_EQ (source.stages().lateStart, m);
+        source.update (full.data(), zeros.data(), full.size());
+        std::vector<float> y (x.size()), z (x.size());
+        source.process (x.data(), y.data(), 1000);
+        follower.process (x.data(), z.data(), 1000);
+        source.update (shortIr.data(), zeros.data(), shortIr.size());
+        source.process (x.data() + 1000, y.data() + 1000, x.size() - 1000);
+        follower.process (x.data() + 1000, z.data() + 1000, x.size() - 1000);
 
-    std::vector<float> later (x.begin() + 1000, x.end());
-    const auto expected = directConvolution (later, shortIr);
-    const size_t settled = maxLen + t; // the earlier response's input has rung out
-    std::vector<float> heard (y.begin() + 1000, y.end()), heardByFollower (z.begin() + 1000, z.end());
-    EXPECT_LT (relativeError (heard, expected, settled), TOLERANCE);
-    EXPECT_EQ (heardByFollower, heard);
+        std::vector<float> later (x.begin() + 1000, x.end());
+        const auto expected = directConvolution (later, shortIr);
+        const size_t settled = maxLen + t; // the earlier response's input has rung out
+        std::vector<float> heard (y.begin() + 1000, y.end()), heardByFollower (z.begin() + 1000, z.end());
+        EXPECT_LT (relativeError (heard, expected, settled), TOLERANCE);
+        EXPECT_EQ (heardByFollower, heard);
+    }
 }
 
 // The engine's sizes: head 64, tail 8192, a response reaching well into the
@@ -109,16 +121,18 @@ TEST (ThreeStageConvolver, BlockSizesAndStages)
     const auto h = randomResponse (3 * 8192, 23);
     struct Case
     {
-        size_t a, b, irLen, head, tail;
+        size_t a, b, irLen, head, tail, early, late;
         bool reachesTailStart, reachesTail;
     };
     const Case cases[] = {
-        { 512, 128, 1000, 128, 512, true, false },
-        { 100, 5000, 100, 128, 8192, false, false },
-        { 16, 128, 128, 16, 128, false, false },
-        { 16, 128, 129, 16, 128, true, false },
-        { 16, 128, 256, 16, 128, true, false },
-        { 16, 128, 257, 16, 128, true, true },
+        { 512, 128, 1000, 128, 512, 512, 512, true, false },
+        { 100, 5000, 100, 128, 8192, 256, 2048, false, false },
+        { 64, 8192, 3 * 8192, 64, 8192, 256, 2048, true, true },
+        { 256, 8192, 3 * 8192, 256, 8192, 2048, 2048, true, true },
+        { 16, 128, 128, 16, 128, 32, 32, false, false },
+        { 16, 128, 129, 16, 128, 32, 32, true, false },
+        { 16, 128, 256, 16, 128, 32, 32, true, false },
+        { 16, 128, 257, 16, 128, 32, 32, true, true },
     };
     for (const Case& c : cases)
     {
@@ -126,6 +140,9 @@ TEST (ThreeStageConvolver, BlockSizesAndStages)
         ASSERT_TRUE (conv.init (c.a, c.b, h.data(), c.irLen));
         EXPECT_EQ (conv.stages().headBlockSize, c.head);
         EXPECT_EQ (conv.stages().tailBlockSize, c.tail);
+        EXPECT_EQ (conv.stages().earlyStart, c.early);
+        EXPECT_EQ (conv.stages().lateStart, c.late);
+        EXPECT_EQ (conv.stages().reachesEarly, c.early < c.late && c.irLen > c.early) << c.irLen;
         EXPECT_EQ (conv.stages().reachesTailStart, c.reachesTailStart) << c.irLen;
         EXPECT_EQ (conv.stages().reachesTail, c.reachesTail) << c.irLen;
     }
@@ -173,7 +190,7 @@ TEST (ThreeStageConvolver, UpdateWithSameResponseContinuesUnchanged)
 // share the late stage.
 TEST (ThreeStageConvolver, UpdateRefillsUnreachedStagesFromFallback)
 {
-    for (const size_t t : { T, 2 * T })
+    for (const size_t t : { T, 2 * T, 8 * T })
     {
         const size_t maxLen = 6 * t + 50;
         const std::vector<float> zeros (maxLen, 0.0f);
@@ -187,7 +204,8 @@ TEST (ThreeStageConvolver, UpdateRefillsUnreachedStagesFromFallback)
             size_t newLen;
             const std::vector<float>* fallbackIr;
         };
-        const Case cases[] = { { "within the first eighth of T, live fallback", t / 8 - 3, &fallback },
+        const Case cases[] = { { "within the first 64th of T, live fallback", t / 64 + 1, &fallback },
+                               { "within the first eighth of T, live fallback", t / 8 - 3, &fallback },
                                { "shorter than T, silent fallback", t - 20, &zeros },
                                { "shorter than T, live fallback", t - 20, &fallback },
                                { "between T and 2T, live fallback", t + 40, &fallback },
