@@ -133,8 +133,8 @@ private:
     FFTConvolver headConvolver;
     // The early part of the head stage: [E, M) in blocks of E, like the late
     // stage below. At 64-sample head blocks and M = 2048 (E = 256) the head
-    // stage multiplies 4 + 7 segments for every 64 samples' worth of work
-    // instead of 32.
+    // stage multiplies 4 segments per block of 64 and 7 per block of 256,
+    // where blocks of 64 alone would take 32 per block of 64.
     FFTConvolver earlyConvolver;
     Buffer<float> earlyOutput;
     Buffer<float> earlyReady;
